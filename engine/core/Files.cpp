@@ -1,0 +1,188 @@
+#include "engine/core/Files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/Errors.h"
+
+namespace fs = std::filesystem;
+
+namespace engine::files {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw FileNotFoundError("File not found: " + path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IoError("Cannot open " + path + ": " + std::strerror(errno));
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw IoError("Cannot read " + path);
+  return bytes;
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteAtomic(const std::string& path, const void* data, size_t size) {
+  fs::path target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+  }
+  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) throw IoError("Cannot write " + path + ": " + std::strerror(errno));
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    std::remove(tmp.c_str());
+    throw IoError("Cannot write " + path + ": " + why);
+  }
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+void CreateDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec && !IsDirectory(path)) throw IoError("Cannot create folder " + path + ": " + ec.message());
+}
+
+bool Remove(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(path, ec);
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Join(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return std::string(a);
+  std::string out(a);
+  if (out.back() != '/') out += '/';
+  out += b.front() == '/' ? b.substr(1) : b;
+  return out;
+}
+
+std::string FileName(std::string_view path) { return fs::path(path).filename().string(); }
+std::string Stem(std::string_view path) { return fs::path(path).stem().string(); }
+std::string Extension(std::string_view path) { return fs::path(path).extension().string(); }
+
+}  // namespace engine::files
+
+namespace engine {
+namespace {
+
+struct PathState {
+  std::mutex mutex;
+  std::string dataOverride, assetOverride;
+  std::optional<std::string> data, assets;
+};
+
+PathState& State() {
+  static PathState s;
+  return s;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string ExeDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string ResolveData(const PathState& s) {
+  if (!s.dataOverride.empty()) return s.dataOverride;
+  if (std::string v = Env("SLIMETOY_DATA_DIR"); !v.empty()) return v;
+  if (std::string v = Env("XDG_DATA_HOME"); !v.empty()) return files::Join(v, "slimetoy");
+  std::string home = Env("HOME");
+  if (home.empty()) home = ".";
+  return files::Join(home, ".local/share/slimetoy");
+}
+
+std::string ResolveAssets(const PathState& s) {
+  if (!s.assetOverride.empty()) return s.assetOverride;
+  if (std::string v = Env("SLIMETOY_ASSETS"); !v.empty()) return v;
+  std::string exe = ExeDir();
+  for (const char* rel : {"assets", "../assets", "../share/slimetoy/assets"}) {
+    std::string p = files::Join(exe, rel);
+    if (files::IsDirectory(p)) return fs::weakly_canonical(p).string();
+  }
+  return files::Join(exe, "assets");
+}
+
+}  // namespace
+
+std::string Paths::UserDataDir() {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.data) s.data = ResolveData(s);
+  return *s.data;
+}
+
+std::string Paths::AssetDir() {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.assets) s.assets = ResolveAssets(s);
+  return *s.assets;
+}
+
+void Paths::SetUserDataDir(const std::string& dir) {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.dataOverride = dir;
+  s.data.reset();
+}
+
+void Paths::SetAssetDir(const std::string& dir) {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.assetOverride = dir;
+  s.assets.reset();
+}
+
+void Paths::Reset() {
+  PathState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.data.reset();
+  s.assets.reset();
+}
+
+}  // namespace engine

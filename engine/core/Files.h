@@ -1,0 +1,60 @@
+// File-system operations and the two folders the app knows: the user data
+// folder (saved slimes, icons, preferences, log) and the asset folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::files {
+
+// Whole-file read; throws FileNotFoundError when missing, IoError on failure.
+std::vector<uint8_t> ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
+
+// Writes the whole file to "<path>.tmp-<pid>" in the same folder, flushes it
+// and renames it over `path`, so a crash never leaves half a file behind.
+// Creates missing parent folders. Throws IoError on failure (the old file is kept).
+void WriteAtomic(const std::string& path, const void* data, size_t size);
+inline void WriteAtomic(const std::string& path, std::string_view text) {
+  WriteAtomic(path, text.data(), text.size());
+}
+inline void WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteAtomic(path, bytes.data(), bytes.size());
+}
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+void CreateDirectories(const std::string& path);
+// Removes a file; false when it did not exist.
+bool Remove(const std::string& path);
+// Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
+std::vector<std::string> ListFiles(const std::string& dir);
+// "a" + "b" -> "a/b" (no doubled separator).
+std::string Join(std::string_view a, std::string_view b);
+std::string FileName(std::string_view path);        // last component
+std::string Stem(std::string_view path);            // last component without extension
+std::string Extension(std::string_view path);       // ".sdata", or empty
+
+}  // namespace engine::files
+
+namespace engine {
+
+// The folders in force. Resolution order for each: explicit override (command
+// line), then environment variable, then default.
+//   user data: --data-dir, SLIMETOY_DATA_DIR, $XDG_DATA_HOME/slimetoy, ~/.local/share/slimetoy
+//   assets:    --assets,   SLIMETOY_ASSETS,   the asset folder beside the executable
+//              ("<exe dir>/assets", then "<exe dir>/../share/slimetoy/assets")
+class Paths {
+ public:
+  static std::string UserDataDir();
+  static std::string AssetDir();
+  // Overrides; an empty string returns to the default resolution.
+  static void SetUserDataDir(const std::string& dir);
+  static void SetAssetDir(const std::string& dir);
+  // Re-reads the environment (tests change it).
+  static void Reset();
+};
+
+}  // namespace engine

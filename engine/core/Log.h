@@ -1,0 +1,56 @@
+// The engine log: information, warning and error lines to standard error and,
+// once a file is opened, to a log file. Tests capture lines with LogCapture.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+namespace log {
+
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+
+// Also appends every later line to `path` (created or truncated). Empty closes it.
+void OpenFile(const std::string& path);
+// Standard error output on or off (tests turn it off while capturing).
+void SetStderr(bool on);
+
+}  // namespace log
+
+// Collects log lines while it lives (nestable); lines still reach the other
+// outputs unless `quiet` is set, in which case standard error is silenced.
+class LogCapture {
+ public:
+  explicit LogCapture(bool quiet = true);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& Lines() const { return lines_; }
+  // Number of lines of `level` whose text contains `fragment`.
+  int Count(LogLevel level, std::string_view fragment = {}) const;
+  bool Has(LogLevel level, std::string_view fragment) const { return Count(level, fragment) > 0; }
+  void Clear() { lines_.clear(); }
+
+ private:
+  friend void log::Write(LogLevel, std::string_view);
+  std::vector<LogLine> lines_;
+  LogCapture* outer_;
+  bool quiet_;
+  bool hadStderr_;
+};
+
+}  // namespace engine

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors, and
+# runs every test suite.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SLIMETOY_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh" test
+"$root/scripts/build.sh" -DSLIMETOY_WERROR=ON -DSLIMETOY_TESTS=ON -DSLIMETOY_BENCH=ON
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
