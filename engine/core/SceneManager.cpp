@@ -1,0 +1,174 @@
+#include "engine/core/SceneManager.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+struct Entry {
+  std::string name;
+  SceneManager::Loader loader;
+};
+
+struct AsyncLoad {
+  std::shared_ptr<SceneLoad> handle;
+  std::unique_ptr<Scene> scene;  // built, not yet active
+};
+
+struct State {
+  std::vector<Entry> list;
+  std::unique_ptr<Scene> active;
+  std::optional<int> pending;  // build index of a LoadScene request
+  std::deque<AsyncLoad> loads;  // LoadSceneAsync requests, oldest first
+
+  // At process exit the engine's other statics (node registry, log) may be
+  // gone already, so scenes that still hold nodes are left to the OS instead
+  // of being destroyed. Shut-down destroys them properly through Reset().
+  ~State() {
+    auto abandon = [](std::unique_ptr<Scene>& scene) {
+      if (scene && !scene->Roots().empty()) (void)scene.release();
+    };
+    abandon(active);
+    for (AsyncLoad& load : loads) abandon(load.scene);
+  }
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+// Runs the scene's loader into `scene`, which is loading. A scene without a
+// loader starts empty.
+void Build(int buildIndex, Scene& scene) {
+  const Entry& entry = S().list[static_cast<size_t>(buildIndex)];
+  if (!entry.loader) {
+    log::Warning("Scene '" + entry.name + "' has no loader; it starts empty");
+    return;
+  }
+  SceneManager::Loader loader = entry.loader;  // the loader may register scenes
+  loader(scene);
+}
+
+// Makes `next` the active scene; the old scene is destroyed (its components
+// see OnDisable/OnDestroy) before anything of the new one is created.
+Scene& Replace(std::unique_ptr<Scene> next) {
+  State& s = S();
+  std::unique_ptr<Scene> old = std::move(s.active);
+  s.active = std::move(next);
+  old.reset();
+  return *s.active;
+}
+
+}  // namespace
+
+int SceneManager::RegisterScene(const std::string& name, Loader loader) {
+  State& s = S();
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    s.list.push_back({name, std::move(loader)});
+    return static_cast<int>(s.list.size()) - 1;
+  }
+  if (loader) s.list[static_cast<size_t>(index)].loader = std::move(loader);
+  return index;
+}
+
+int SceneManager::SceneCount() { return static_cast<int>(S().list.size()); }
+
+int SceneManager::BuildIndexOf(std::string_view name) {
+  const auto& list = S().list;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::string SceneManager::SceneNameAt(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= SceneCount()) return {};
+  return S().list[static_cast<size_t>(buildIndex)].name;
+}
+
+Scene& SceneManager::ActiveScene() {
+  State& s = S();
+  if (!s.active) s.active = std::make_unique<Scene>("", -1);
+  return *s.active;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= SceneCount()) {
+    log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded: the scene list has " + std::to_string(SceneCount()) + " scenes");
+    return;
+  }
+  S().pending = buildIndex;
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    log::Error("Scene '" + name + "' couldn't be loaded: it is not in the scene list");
+    return;
+  }
+  S().pending = index;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) throw ArgumentError("Scene '" + name + "' couldn't be loaded: it is not in the scene list");
+  auto load = std::make_shared<SceneLoad>();
+  load->name_ = name;
+  load->buildIndex_ = index;
+  S().loads.push_back({load, nullptr});
+  return load;
+}
+
+void SceneManager::Tick() {
+  State& s = S();
+  if (s.pending) {
+    int index = *s.pending;
+    s.pending.reset();
+    Scene& scene = Replace(std::make_unique<Scene>(s.list[static_cast<size_t>(index)].name, index));
+    scene.BeginLoad();
+    try {
+      Build(index, scene);
+    } catch (...) {
+      scene.EndLoad();
+      throw;
+    }
+    scene.EndLoad();
+  }
+  if (s.loads.empty()) return;
+  AsyncLoad& front = s.loads.front();
+  std::shared_ptr<SceneLoad> load = front.handle;
+  if (!front.scene) {
+    front.scene = std::make_unique<Scene>(load->name_, load->buildIndex_);
+    front.scene->BeginLoad();
+    try {
+      Build(load->buildIndex_, *front.scene);
+    } catch (...) {
+      s.loads.pop_front();  // a failed load never completes
+      throw;
+    }
+    load->progress_ = 0.9f;
+  } else if (load->allowSceneActivation) {
+    std::unique_ptr<Scene> next = std::move(front.scene);
+    s.loads.pop_front();
+    Replace(std::move(next)).EndLoad();
+    load->progress_ = 1.0f;
+    load->done_ = true;
+  }
+}
+
+void SceneManager::Reset() {
+  State& s = S();
+  s.pending.reset();
+  s.loads.clear();
+  s.list.clear();
+  s.active = std::make_unique<Scene>("", -1);
+}
+
+}  // namespace engine
