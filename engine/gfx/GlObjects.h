@@ -1,0 +1,77 @@
+// Move-only owners of GL object names: each frees its object when it goes.
+// Create and destroy them only while the context that made them is current.
+#pragma once
+
+#include <utility>
+
+#include "engine/platform/gl/Gl.h"
+
+namespace engine::gl {
+
+template <class Traits>
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(GLuint id) : id_(id) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+
+  // A fresh object (the old one, if any, is freed).
+  static Handle Create() { return Handle(Traits::Create()); }
+  GLuint Get() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  void Reset() {
+    if (id_) Traits::Destroy(id_);
+    id_ = 0;
+  }
+
+ private:
+  GLuint id_ = 0;
+};
+
+struct BufferTraits {
+  static GLuint Create() { GLuint id = 0; glGenBuffers(1, &id); return id; }
+  static void Destroy(GLuint id) { glDeleteBuffers(1, &id); }
+};
+struct VertexArrayTraits {
+  static GLuint Create() { GLuint id = 0; glGenVertexArrays(1, &id); return id; }
+  static void Destroy(GLuint id) { glDeleteVertexArrays(1, &id); }
+};
+struct TextureTraits {
+  static GLuint Create() { GLuint id = 0; glGenTextures(1, &id); return id; }
+  static void Destroy(GLuint id) { glDeleteTextures(1, &id); }
+};
+struct FramebufferTraits {
+  static GLuint Create() { GLuint id = 0; glGenFramebuffers(1, &id); return id; }
+  static void Destroy(GLuint id) { glDeleteFramebuffers(1, &id); }
+};
+struct RenderbufferTraits {
+  static GLuint Create() { GLuint id = 0; glGenRenderbuffers(1, &id); return id; }
+  static void Destroy(GLuint id) { glDeleteRenderbuffers(1, &id); }
+};
+struct ProgramTraits {
+  static GLuint Create() { return glCreateProgram(); }
+  static void Destroy(GLuint id) { glDeleteProgram(id); }
+};
+struct ShaderTraits {
+  static void Destroy(GLuint id) { glDeleteShader(id); }
+};
+
+using Buffer = Handle<BufferTraits>;
+using VertexArray = Handle<VertexArrayTraits>;
+using Texture = Handle<TextureTraits>;
+using Framebuffer = Handle<FramebufferTraits>;
+using Renderbuffer = Handle<RenderbufferTraits>;
+using Program = Handle<ProgramTraits>;
+using Shader = Handle<ShaderTraits>;  // made with glCreateShader(type)
+
+}  // namespace engine::gl

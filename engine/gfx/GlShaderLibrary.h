@@ -1,0 +1,47 @@
+// The built-in GL programs behind the shader names materials carry, with
+// their uniform locations. Keywords are uniform switches, so each shader is
+// one program. Needs a current GL 3.3 context.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/gfx/GlObjects.h"
+
+namespace engine::gl {
+
+enum class ShaderKind { Standard, Cutout, Particles, UnlitOpaque, UnlitTransparent, Blit };
+
+// Which program draws `shaderName`; unknown names draw as Standard (known = false).
+ShaderKind KindOfShader(std::string_view shaderName, bool& known);
+// Alpha-blended kinds (drawn without depth writes).
+bool IsBlended(ShaderKind k);
+
+// Uniform locations of one program (-1 where the program lacks one).
+struct ProgramInfo {
+  Program program;
+  GLint model = -1, view = -1, proj = -1, normalMat = -1, cameraPos = -1;
+  GLint color = -1, mainST = -1, detailST = -1, emission = -1, emisColor = -1;
+  GLint cutoff = -1, metallic = -1, glossiness = -1, glossMapScale = -1, bumpScale = -1;
+  GLint normalMapOn = -1, detailOn = -1, metalMapOn = -1, emissionOn = -1, alphaTestOn = -1;
+  GLint ambient = -1, dirOn = -1, dirToLight = -1, dirColor = -1;
+  GLint pointOn = -1, pointPos = -1, pointColor = -1, pointRange = -1;
+  GLint targetSize = -1;
+};
+
+// Texture units the lit programs sample.
+enum TextureUnit : GLint { kUnitMain = 0, kUnitBump = 1, kUnitDetail = 2, kUnitMetalGloss = 3 };
+
+class ShaderLibrary {
+ public:
+  // Compiles every program; throws engine::Error with GL's log on failure.
+  ShaderLibrary();
+  const ProgramInfo& Get(ShaderKind k) const { return programs_[static_cast<int>(k)]; }
+
+ private:
+  ProgramInfo programs_[6];
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,227 @@
+#include "engine/gfx/ImageCodec.h"
+
+#include <png.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <cstring>
+#include <csetjmp>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "engine/core/Errors.h"
+
+namespace engine {
+
+namespace {
+
+void CheckLimit(uint64_t w, uint64_t h, uint64_t maxPixels, const char* kind) {
+  if (w == 0 || h == 0)
+    throw FormatError(std::string(kind) + " image has no pixels");
+  if (w > static_cast<uint64_t>(Texture2D::kMaxSize) || h > static_cast<uint64_t>(Texture2D::kMaxSize) ||
+      w * h > maxPixels)
+    throw FormatError(std::string(kind) + " image of " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels is larger than allowed (" + std::to_string(maxPixels) + " pixels, sides up to " +
+                      std::to_string(Texture2D::kMaxSize) + ")");
+}
+
+// Texture rows run bottom-up; image rows top-down.
+void StoreFlipped(const std::vector<uint8_t>& topDown, int w, int h, Texture2D& tex) {
+  tex.Reinitialize(w, h);
+  auto& px = tex.MutablePixels32();
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(px.data() + static_cast<size_t>(h - 1 - y) * w, topDown.data() + static_cast<size_t>(y) * row, row);
+  tex.Apply();
+}
+
+std::vector<uint8_t> TopDownRgba(const Texture2D& tex) {
+  const int w = tex.Width(), h = tex.Height();
+  const auto& px = tex.PixelData();
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out.data() + static_cast<size_t>(y) * row, px.data() + static_cast<size_t>(h - 1 - y) * w, row);
+  return out;
+}
+
+// --- JPEG error handling: libjpeg reports through a callback that must not
+// return, so it jumps back to the call site, which then throws.
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info) {
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings (level -1) mean corrupt or truncated data: treat them as errors so
+// a damaged file is refused instead of decoding into grey.
+void JpegEmitMessage(j_common_ptr info, int level) {
+  if (level < 0) JpegErrorExit(info);
+}
+
+}  // namespace
+
+bool ImageCodec::IsPng(std::span<const uint8_t> d) {
+  return d.size() >= 8 && png_sig_cmp(d.data(), 0, 8) == 0;
+}
+
+bool ImageCodec::IsJpeg(std::span<const uint8_t> d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
+  if (!IsPng(data)) throw FormatError("Data is not a PNG image");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    std::string why = image.message;
+    png_image_free(&image);
+    throw FormatError("Cannot read PNG image: " + why);
+  }
+  try {
+    CheckLimit(image.width, image.height, maxPixels, "PNG");
+  } catch (...) {
+    png_image_free(&image);
+    throw;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    std::string why = image.message;
+    png_image_free(&image);
+    throw FormatError("Cannot decode PNG image: " + why);
+  }
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  png_image_free(&image);
+  StoreFlipped(pixels, w, h, tex);
+}
+
+std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& tex) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(tex.Width());
+  image.height = static_cast<png_uint_32>(tex.Height());
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<uint8_t> rows = TopDownRgba(tex);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), 0, nullptr))
+    throw FormatError(std::string("Cannot encode PNG image: ") + image.message);
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), 0, nullptr))
+    throw FormatError(std::string("Cannot encode PNG image: ") + image.message);
+  out.resize(size);
+  return out;
+}
+
+void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
+  if (!IsJpeg(data)) throw FormatError("Data is not a JPEG image");
+  // Whatever changes between setjmp and a jump lives behind this pointer,
+  // so its value is defined after the jump and no destructor is skipped.
+  struct State {
+    jpeg_decompress_struct info;
+    JpegError err;
+    std::vector<uint8_t> pixels;
+    uint64_t width = 0, height = 0;
+    bool tooLarge = false;
+  };
+  auto st = std::make_unique<State>();
+  st->info.err = jpeg_std_error(&st->err.mgr);
+  st->err.mgr.error_exit = JpegErrorExit;
+  st->err.mgr.emit_message = JpegEmitMessage;
+  jpeg_create_decompress(&st->info);
+  const bool failed = setjmp(st->err.jump) != 0;
+  if (!failed) {
+    jpeg_decompress_struct& info = st->info;
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    st->width = info.image_width;
+    st->height = info.image_height;
+    st->tooLarge = st->width * st->height > maxPixels || st->width > static_cast<uint64_t>(Texture2D::kMaxSize) ||
+                   st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
+    if (!st->tooLarge && st->width > 0 && st->height > 0) {
+      info.out_color_space = JCS_EXT_RGBA;
+      jpeg_start_decompress(&info);
+      const size_t row = static_cast<size_t>(info.output_width) * 4;
+      st->pixels.resize(row * info.output_height);
+      while (info.output_scanline < info.output_height) {
+        JSAMPROW line = st->pixels.data() + static_cast<size_t>(info.output_scanline) * row;
+        jpeg_read_scanlines(&info, &line, 1);
+      }
+      jpeg_finish_decompress(&info);
+    }
+  }
+  jpeg_destroy_decompress(&st->info);
+  if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
+  CheckLimit(st->width, st->height, maxPixels, "JPEG");
+  StoreFlipped(st->pixels, static_cast<int>(st->width), static_cast<int>(st->height), tex);
+}
+
+std::vector<uint8_t> ImageCodec::EncodeJpeg(const Texture2D& tex, int quality) {
+  if (quality < 1 || quality > 100)
+    throw ArgumentError("JPEG quality must be 1 .. 100, not " + std::to_string(quality));
+  struct State {
+    jpeg_compress_struct info;
+    JpegError err;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+  };
+  const std::vector<uint8_t> rows = TopDownRgba(tex);
+  const size_t rowBytes = static_cast<size_t>(tex.Width()) * 4;
+  auto st = std::make_unique<State>();
+  st->info.err = jpeg_std_error(&st->err.mgr);
+  st->err.mgr.error_exit = JpegErrorExit;
+  jpeg_create_compress(&st->info);
+  const bool failed = setjmp(st->err.jump) != 0;
+  if (!failed) {
+    jpeg_compress_struct& info = st->info;
+    jpeg_mem_dest(&info, &st->buffer, &st->size);
+    info.image_width = static_cast<JDIMENSION>(tex.Width());
+    info.image_height = static_cast<JDIMENSION>(tex.Height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+      JSAMPROW line = const_cast<uint8_t*>(rows.data()) + static_cast<size_t>(info.next_scanline) * rowBytes;
+      jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+  }
+  jpeg_destroy_compress(&st->info);
+  std::vector<uint8_t> out;
+  if (st->buffer) {
+    if (!failed) out.assign(st->buffer, st->buffer + st->size);
+    std::free(st->buffer);
+  }
+  if (failed) throw FormatError(std::string("Cannot encode JPEG image: ") + st->err.message);
+  return out;
+}
+
+void ImageCodec::DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
+  if (IsPng(data)) return DecodePngInto(data, tex, maxPixels);
+  if (IsJpeg(data)) return DecodeJpegInto(data, tex, maxPixels);
+  throw FormatError("Image data is neither PNG nor JPEG");
+}
+
+std::shared_ptr<Texture2D> ImageCodec::DecodePng(std::span<const uint8_t> data, uint64_t maxPixels) {
+  auto tex = std::make_shared<Texture2D>(1, 1, false);
+  DecodePngInto(data, *tex, maxPixels);
+  return tex;
+}
+
+std::shared_ptr<Texture2D> ImageCodec::DecodeJpeg(std::span<const uint8_t> data, uint64_t maxPixels) {
+  auto tex = std::make_shared<Texture2D>(1, 1, false);
+  DecodeJpegInto(data, *tex, maxPixels);
+  return tex;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// ImageCodec: PNG (libpng) and JPEG (libjpeg-turbo) to and from Texture2D.
+// Images are stored top row first; textures bottom row first, so rows are
+// flipped both ways. Bad input raises FormatError (never a crash): corrupt or
+// truncated data, and images whose declared size exceeds the pixel limit,
+// refused before any pixel memory is taken.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/gfx/Texture2D.h"
+
+namespace engine {
+
+class ImageCodec {
+ public:
+  // Default limit on width x height of decoded images (4096 x 4096).
+  static constexpr uint64_t kDefaultMaxPixels = 4096ull * 4096ull;
+  static constexpr int kDefaultJpegQuality = 75;
+
+  static bool IsPng(std::span<const uint8_t> data);
+  static bool IsJpeg(std::span<const uint8_t> data);
+
+  // Decodes into `tex`, resizing it to the image (mipmap setting kept) and
+  // marking it for upload. On failure `tex` is unchanged.
+  static void DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels = kDefaultMaxPixels);
+  static void DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels = kDefaultMaxPixels);
+  // PNG or JPEG by the file signature; FormatError for anything else.
+  static void DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels = kDefaultMaxPixels);
+  // A new texture (no mipmaps) holding the image.
+  static std::shared_ptr<Texture2D> DecodePng(std::span<const uint8_t> data, uint64_t maxPixels = kDefaultMaxPixels);
+  static std::shared_ptr<Texture2D> DecodeJpeg(std::span<const uint8_t> data, uint64_t maxPixels = kDefaultMaxPixels);
+
+  // 8-bit RGBA PNG of the texture's pixels (isReadable not required).
+  static std::vector<uint8_t> EncodePng(const Texture2D& tex);
+  // Baseline JPEG, alpha dropped; quality 1..100 (ArgumentError otherwise).
+  static std::vector<uint8_t> EncodeJpeg(const Texture2D& tex, int quality = kDefaultJpegQuality);
+};
+
+}  // namespace engine

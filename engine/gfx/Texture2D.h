@@ -1,0 +1,83 @@
+// Texture2D: an RGBA8 image with a CPU copy of its pixels, shared through
+// std::shared_ptr<Texture2D>. Pixel rows run bottom to top: index
+// x + y * Width(), y = 0 is the bottom row (as GL reads and samples them).
+// Pixel changes reach the GPU after Apply().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class TextureWrapMode { Repeat, Clamp, Mirror };
+
+class Texture2D {
+ public:
+  // Largest accepted width or height.
+  static constexpr int kMaxSize = 16384;
+
+  // ArgumentError unless 1 <= width, height <= kMaxSize. Pixels start
+  // transparent black.
+  Texture2D(int width, int height, bool mipmaps = true);
+  // Independent copy of the pixels and settings (new identity, same name).
+  Texture2D(const Texture2D& other);
+  Texture2D& operator=(const Texture2D&) = delete;
+
+  std::string name;
+  // False for textures whose pixels are not kept on the CPU: the pixel
+  // getters and setters then raise InvalidOperationError.
+  bool isReadable = true;
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool HasMipmaps() const { return mipmaps_; }
+
+  // Changes the size (pixels become transparent black), as decoding into an
+  // existing texture does. ArgumentError for a size out of range.
+  void Reinitialize(int width, int height);
+  void Reinitialize(int width, int height, bool mipmaps);
+
+  std::vector<Rgba> GetPixels() const;
+  // ArgumentError unless exactly Width() * Height() colours; channels are
+  // clamped to [0, 1] and rounded to 8 bits.
+  void SetPixels(const std::vector<Rgba>& pixels);
+  const std::vector<Rgba32>& GetPixels32() const;
+  void SetPixels32(const std::vector<Rgba32>& pixels);
+  // Direct access for bulk writers (decoders, read-back); call Apply after.
+  std::vector<Rgba32>& MutablePixels32();
+  // The stored pixels whatever isReadable says: for the renderer's upload
+  // and the encoders, which work on the engine side of the texture.
+  const std::vector<Rgba32>& PixelData() const { return pixels_; }
+
+  // Coordinates outside the image follow wrapMode (repeat, clamp or mirror).
+  Rgba GetPixel(int x, int y) const;
+  // OutOfRangeError outside the image.
+  void SetPixel(int x, int y, Rgba c);
+
+  // Marks the pixels for upload to the GPU.
+  void Apply() { ++version_; }
+  // Moves on each Apply or size change (renderer cache key with Id()).
+  uint64_t Version() const { return version_; }
+  uint64_t Id() const { return id_; }
+
+ private:
+  void CheckReadable() const;
+  static void CheckSize(int width, int height);
+  static uint64_t NextId();
+
+  int width_;
+  int height_;
+  bool mipmaps_;
+  std::vector<Rgba32> pixels_;
+  uint64_t version_ = 1;
+  uint64_t id_ = NextId();
+};
+
+}  // namespace engine

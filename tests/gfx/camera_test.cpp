@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/gfx/Camera.h"
+
+using namespace engine;
+
+namespace {
+
+struct CameraTest : ::testing::Test {
+  void SetUp() override { Screen::Reset(); }
+  void TearDown() override { Screen::Reset(); }
+  Scene scene;
+  Camera& Make(bool ortho, Vec3 pos = {0, 0, -10}) {
+    SceneNode& n = scene.CreateNode("Cam");
+    n.SetLocalPosition(pos);
+    auto& c = n.AddComponent<Camera>();
+    c.orthographic = ortho;
+    c.orthographicSize = 5;
+    return c;
+  }
+};
+
+TEST_F(CameraTest, CameraBehindTheOriginSeesXRightYUpAndDepthAhead) {
+  for (bool ortho : {true, false}) {
+    Camera& c = Make(ortho);
+    Vec3 centre = c.WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 270.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 480.0f, 1e-3f);
+    EXPECT_NEAR(centre.z, 10.0f, 1e-5f);
+    Vec3 upRight = c.WorldToScreenPoint({1, 1, 0});
+    EXPECT_GT(upRight.x, centre.x);
+    EXPECT_GT(upRight.y, centre.y);
+    // The top edge of an orthographic view is orthographicSize above the axis.
+    if (ortho) {
+      EXPECT_NEAR(c.WorldToViewportPoint({0, 5, 3}).y, 1.0f, 1e-6f);
+    }
+    scene.Destroy(&c.Node());
+    scene.FlushDestroyed();
+  }
+}
+
+TEST_F(CameraTest, ScreenAndWorldPointsRoundTrip) {
+  Screen::SetSize(300, 700);
+  for (bool ortho : {true, false}) {
+    Camera& c = Make(ortho, {1, -2, -8});
+    c.Node().SetLocalEulerAngles({10, 20, 5});
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1.5f, -0.7f, 2}, Vec3{-3, 4, 10}}) {
+      Vec3 s = c.WorldToScreenPoint(p);
+      Vec3 back = c.ScreenToWorldPoint(s);
+      EXPECT_NEAR(back.x, p.x, 1e-4f);
+      EXPECT_NEAR(back.y, p.y, 1e-4f);
+      EXPECT_NEAR(back.z, p.z, 1e-4f);
+      // The projection matrices agree with the direct conversion.
+      Vec3 ndc = (c.ProjectionMatrix() * c.WorldToCameraMatrix()).MultiplyPoint(p);
+      EXPECT_NEAR((ndc.x + 1) * 0.5f * 300, s.x, 1e-2f);
+      EXPECT_NEAR((ndc.y + 1) * 0.5f * 700, s.y, 1e-2f);
+    }
+    EXPECT_TRUE(c.WorldToViewportPoint(c.Node().Position()).IsFinite()) << "a point on the camera stays finite";
+    scene.Destroy(&c.Node());
+    scene.FlushDestroyed();
+  }
+}
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
+  EXPECT_EQ(Camera::Main(), nullptr);
+  Camera& untagged = Make(true);
+  Camera& first = Make(true);
+  first.Node().SetTag("MainCamera");
+  Camera& second = Make(true);
+  second.Node().SetTag("MainCamera");
+  EXPECT_EQ(Camera::Main(), &first);
+  first.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(), &second);
+  second.Node().SetActive(false);
+  EXPECT_EQ(Camera::Main(), nullptr);
+  first.SetEnabled(true);
+  EXPECT_EQ(Camera::Main(), &first);
+  scene.Destroy(&first.Node());
+  scene.FlushDestroyed();
+  EXPECT_EQ(Camera::Main(), nullptr);
+  (void)untagged;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/MeshFilter.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(MaterialTest, StartsWithTheShadersPropertiesAndQueue) {
+  Material standard;
+  EXPECT_EQ(standard.shaderName, "Standard");
+  EXPECT_TRUE(standard.HasProperty("_BumpScale"));
+  EXPECT_TRUE(standard.HasProperty("_MainTex"));
+  EXPECT_EQ(standard.GetColor(), Rgba::White());
+  EXPECT_EQ(standard.GetFloat("_GlossMapScale"), 1.0f);
+  EXPECT_EQ(standard.RenderQueue(), 2000);
+  EXPECT_FALSE(standard.HasProperty("_EmisColor"));
+
+  Material deco("Mobile/Particles/VertexLit Blended");
+  EXPECT_TRUE(deco.HasProperty("_EmisColor"));
+  EXPECT_EQ(deco.RenderQueue(), 3000);
+  deco.SetRenderQueue(3100);
+  EXPECT_EQ(deco.RenderQueue(), 3100);
+  deco.SetRenderQueue(-1);
+  EXPECT_EQ(deco.RenderQueue(), 3000);
+
+  EXPECT_EQ(Material("Custom/Unknown").RenderQueue(), 2000);
+  EXPECT_EQ(standard.GetFloat("_NoSuchThing"), 0.0f);
+  EXPECT_EQ(standard.GetTexture("_NoSuchMap"), nullptr);
+}
+
+TEST(MaterialTest, CopiesAreIndependentButShareTextures) {
+  auto tex = std::make_shared<Texture2D>(2, 2);
+  Material a;
+  a.name = "Slime";
+  a.SetMainTexture(tex);
+  a.SetMainTextureScale({2, 3});
+  a.EnableKeyword("_EMISSION");
+  Material b(a);
+  b.SetColor({1, 0, 0, 1});
+  b.SetMainTextureScale({1, 1});
+  b.DisableKeyword("_EMISSION");
+  b.SetFloat("_Shininess", 0.3f);
+  EXPECT_EQ(a.GetColor(), Rgba::White());
+  EXPECT_EQ(a.MainTextureScale(), Vec2(2, 3));
+  EXPECT_TRUE(a.IsKeywordEnabled("_EMISSION"));
+  EXPECT_FALSE(a.HasProperty("_Shininess"));
+  EXPECT_EQ(b.MainTexture(), tex);
+  EXPECT_EQ(b.name, "Slime");
+}
+
+TEST(MaterialTest, RendererMaterialIsMadeUniqueOnce) {
+  Scene scene;
+  SceneNode& n = scene.CreateNode("Slime");
+  auto& r = n.AddComponent<MeshRenderer>();
+  EXPECT_EQ(r.material(), nullptr);
+  auto shared = std::make_shared<Material>();
+  shared->name = "Slime1";
+  r.materials = {shared};
+  auto inst = r.material();
+  EXPECT_NE(inst, shared);
+  EXPECT_EQ(inst->name, "Slime1 (Instance)");
+  EXPECT_EQ(r.material(), inst) << "second access returns the same instance";
+  EXPECT_EQ(r.sharedMaterial(), inst);
+  inst->SetColor({0, 1, 0, 1});
+  EXPECT_EQ(shared->GetColor(), Rgba::White());
+  r.SetSharedMaterial(shared);
+  EXPECT_NE(r.material(), inst) << "a reassigned slot gets a fresh instance";
+
+  // Clones share meshes until one asks for its own.
+  auto& f = n.AddComponent<MeshFilter>();
+  f.mesh = std::make_shared<Mesh>("Deco");
+  SceneNode& clone = scene.Instantiate(n);
+  auto* cf = clone.GetComponent<MeshFilter>();
+  ASSERT_NE(cf, nullptr);
+  EXPECT_EQ(cf->mesh, f.mesh);
+  auto own = cf->MeshInstance();
+  EXPECT_NE(own, f.mesh);
+  EXPECT_EQ(cf->MeshInstance(), own);
+  ASSERT_NE(clone.GetComponent<MeshRenderer>(), nullptr);
+  EXPECT_EQ(clone.GetComponent<MeshRenderer>()->materials.size(), 1u);
+}
+
+TEST(TextureTest, SizesPixelsWrapAndReadability) {
+  EXPECT_THROW(Texture2D(0, 4), ArgumentError);
+  EXPECT_THROW(Texture2D(4, Texture2D::kMaxSize + 1), ArgumentError);
+  Texture2D t(3, 2, false);
+  EXPECT_THROW(t.SetPixels(std::vector<Rgba>(5)), ArgumentError);
+  EXPECT_THROW(t.SetPixel(3, 0, Rgba::White()), OutOfRangeError);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  t.SetPixel(0, 0, {nan, 2.0f, -1.0f, 0.5f});
+  EXPECT_EQ(t.GetPixels32()[0], (Rgba32{0, 255, 0, 128})) << "NaN stores as 0, others clamp";
+
+  t.SetPixel(2, 1, {1, 0, 0, 1});
+  t.wrapMode = TextureWrapMode::Repeat;
+  EXPECT_EQ(t.GetPixel(-1, -1), Rgba(1, 0, 0, 1));
+  t.wrapMode = TextureWrapMode::Clamp;
+  EXPECT_EQ(t.GetPixel(7, 9), Rgba(1, 0, 0, 1));
+  t.wrapMode = TextureWrapMode::Mirror;
+  EXPECT_EQ(t.GetPixel(3, 2), Rgba(1, 0, 0, 1));
+
+  const uint64_t v = t.Version();
+  t.Apply();
+  EXPECT_GT(t.Version(), v);
+  t.isReadable = false;
+  EXPECT_THROW(t.GetPixels(), InvalidOperationError);
+  EXPECT_THROW(t.SetPixel(0, 0, Rgba::White()), InvalidOperationError);
+}
+
+}  // namespace
