@@ -1,0 +1,151 @@
+#include "data/DataStorage.h"
+
+#include <ctime>
+#include <exception>
+#include <filesystem>
+
+#include "data/Base64.h"
+#include "data/NrbfDecoder.h"
+#include "data/NrbfEncoder.h"
+#include "data/ReadFromFile.h"
+#include "data/ShareString.h"
+#include "data/SlimeDataFormatError.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace slimetoy {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// 2100-01-01 00:00:00 UTC.
+constexpr Clock::time_point kYear2100{std::chrono::seconds(4102444800)};
+
+std::string TwoDigits(int v) {
+  char s[3] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10), 0};
+  return s;
+}
+
+// The icon beside a slime file: ".../Slimes/NAME.sdata" -> ".../Icons/NAME.jpg".
+std::string IconPathFor(const std::string& slimePath) {
+  std::filesystem::path p(slimePath);
+  std::filesystem::path base = p.parent_path().parent_path();
+  return engine::files::Join(base.string(), "Icons/" + p.stem().string() + ".jpg");
+}
+
+}  // namespace
+
+std::string DataStorage::GetPersistentFname(const std::string& name) {
+  return engine::files::Join(engine::Paths::UserDataDir(), "Slimes/" + name + ".sdata");
+}
+
+std::string DataStorage::GetAssetFname(const std::string& name) {
+  return engine::files::Join(engine::Paths::AssetDir(), "Slimes/" + name + ".sdata");
+}
+
+std::string DataStorage::SolveSlimeFilename(const std::string& name) {
+  std::string user = GetPersistentFname(name);
+  return engine::files::Exists(user) ? user : GetAssetFname(name);
+}
+
+std::string DataStorage::GetPersistentIconFname(const std::string& name) {
+  return engine::files::Join(engine::Paths::UserDataDir(), "Icons/" + name + ".jpg");
+}
+
+std::string DataStorage::GetAssetIconFname(const std::string& name) {
+  return engine::files::Join(engine::Paths::AssetDir(), "Icons/" + name + ".jpg");
+}
+
+std::string DataStorage::GetPersistentFilePath() { return engine::files::Join(engine::Paths::UserDataDir(), "Slimes/"); }
+
+std::string DataStorage::GetPersistentIconPath() { return engine::files::Join(engine::Paths::UserDataDir(), "Icons/"); }
+
+std::string DataStorage::GetUniqueID() { return GetUniqueID(Clock::now()); }
+
+std::string DataStorage::GetUniqueID(Clock::time_point now) {
+  auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+  auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(now - seconds).count();
+  std::time_t t = Clock::to_time_t(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  std::string id = TwoDigits(local.tm_hour) + TwoDigits(local.tm_min) + TwoDigits(local.tm_sec);
+  if (ticks != 0) {
+    std::string fraction = std::to_string(ticks);
+    id += std::string(7 - fraction.size(), '0') + fraction;
+  }
+  return id;
+}
+
+std::string DataStorage::GetSortableFilename(const std::string& prefix, const std::string& suffix) {
+  return GetSortableFilename(prefix, suffix, Clock::now());
+}
+
+std::string DataStorage::GetSortableFilename(const std::string& prefix, const std::string& suffix,
+                                             Clock::time_point now) {
+  auto left = std::chrono::duration_cast<std::chrono::seconds>(kYear2100 - now);  // truncates toward zero
+  std::string name = prefix + std::to_string(left.count());
+  if (!suffix.empty()) name += suffix;
+  return name;
+}
+
+std::string DataStorage::CreateUserFname() { return GetSortableFilename("_custom_" + GetUniqueID(), ""); }
+
+void DataStorage::Save(const std::string& path, const MainData& data, std::span<const uint8_t> iconJpeg) {
+  if (path.empty()) {
+    engine::log::Error("Missing file name");
+    return;
+  }
+  SaveSlimeData(path, data);
+  if (!iconJpeg.empty()) engine::files::WriteAtomic(IconPathFor(path), iconJpeg.data(), iconJpeg.size());
+}
+
+void DataStorage::SaveSlimeData(const std::string& path, const MainData& data) {
+  if (path.empty()) {
+    engine::log::Error("Missing file name");
+    return;
+  }
+  engine::files::WriteAtomic(path, nrbf::Encode(data));
+}
+
+MainData DataStorage::GetSlimeData(const std::string& name) {
+  std::string path = SolveSlimeFilename(name);
+  engine::log::Info("Loading slime data from: " + path);
+  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
+  return CreateSlimeDataFromBytes(read.bytes, name);
+}
+
+MainData DataStorage::CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string&) {
+  try {
+    return nrbf::Decode(bytes);
+  } catch (const SlimeDataFormatError& e) {
+    engine::log::Error(e.what());
+    throw;
+  } catch (const std::exception& e) {  // anything else the decoder hit is still an undecodable file
+    std::string message = std::string("Invalid slime data: ") + e.what();
+    engine::log::Error(message);
+    throw SlimeDataFormatError(message);
+  }
+}
+
+std::string DataStorage::GetBase64CompressedSlimeData(const std::string& name) {
+  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(SolveSlimeFilename(name));
+  if (!read.Ok()) throw engine::FileNotFoundError("Unable to open file: " + name);
+  return EncodeShareString(read.bytes);
+}
+
+MainData DataStorage::CreateSlimeDataFromBase64Compressed(const std::string& b64str) {
+  return CreateSlimeDataFromBytes(DecodeShareString(b64str, kMaxShareInflatedSize));
+}
+
+std::string DataStorage::DecodeSlimeLabel(const std::string& encodedLabel) {
+  try {
+    if (encodedLabel.find('/') != std::string::npos) return commonutils_io::Base64Decode(encodedLabel);
+    return commonutils_io::Base64NoSlashDecode(encodedLabel);
+  } catch (const engine::FormatError&) {
+    engine::log::Warning("Invalid label format: " + encodedLabel);
+    return "";
+  }
+}
+
+}  // namespace slimetoy

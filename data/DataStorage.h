@@ -1,0 +1,74 @@
+// The slime file store: where slime files and icons live, names of new user
+// slimes, saving, loading and share strings. Stateless.
+//
+// A slime is known by its name (file base name). User files live under the
+// user data folder, shipped ones under the asset folder; the user's file wins.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/MainData.h"
+
+namespace slimetoy {
+
+class DataStorage {
+ public:
+  // Resource store prefix of the materials that records name.
+  static constexpr const char* MATERIAL_PATH = "Materials/";
+  // Share strings larger than this once inflated are refused (slime files are far smaller).
+  static constexpr size_t kMaxShareInflatedSize = size_t{8} << 20;
+
+  // --- paths and names ---
+  static std::string GetPersistentFname(const std::string& name);      // user data + "Slimes/" + name + ".sdata"
+  static std::string GetAssetFname(const std::string& name);           // assets + "Slimes/" + name + ".sdata"
+  // The user file when it exists, else the shipped file's path (existing or not).
+  static std::string SolveSlimeFilename(const std::string& name);
+  static std::string GetPersistentIconFname(const std::string& name);  // user data + "Icons/" + name + ".jpg"
+  static std::string GetAssetIconFname(const std::string& name);       // assets + "Icons/" + name + ".jpg"
+  static std::string GetPersistentFilePath();                          // user data + "Slimes/"
+  static std::string GetPersistentIconPath();                          // user data + "Icons/"
+  // Local time of day as HHmmss, plus the seven 100-ns fraction digits when the fraction is not zero.
+  static std::string GetUniqueID();
+  static std::string GetUniqueID(std::chrono::system_clock::time_point now);
+  // prefix + whole seconds from now (UTC) to 2100-01-01 00:00:00 UTC, truncated toward zero, + suffix.
+  static std::string GetSortableFilename(const std::string& prefix, const std::string& suffix);
+  static std::string GetSortableFilename(const std::string& prefix, const std::string& suffix,
+                                         std::chrono::system_clock::time_point now);
+  // "_custom_" + GetUniqueID() + seconds to 2100.
+  static std::string CreateUserFname();
+
+  // --- files ---
+  // Writes `data` to `path` (a full path from GetPersistentFname or
+  // GetAssetFname) and, when `iconJpeg` is not empty, the icon bytes to the
+  // matching icon path (the "Icons/" folder beside the "Slimes/" folder).
+  // Each file is written whole to a temporary file and renamed into place.
+  // An empty path logs the error "Missing file name" and writes nothing.
+  static void Save(const std::string& path, const MainData& data, std::span<const uint8_t> iconJpeg = {});
+  // The write itself (empty path: error "Missing file name", nothing written). Throws engine::IoError.
+  static void SaveSlimeData(const std::string& path, const MainData& data);
+  // Resolves, reads and decodes the named slime; throws SlimeDataFormatError
+  // (after logging it) when the file is missing, empty or undecodable.
+  static MainData GetSlimeData(const std::string& name);
+  // Decodes a slime file's bytes; `name` is not used. Logs and throws SlimeDataFormatError.
+  static MainData CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string& name = {});
+
+  // --- share strings ---
+  // URL-safe Base64 of the raw-DEFLATE (level 6) bytes of the slime file that
+  // SolveSlimeFilename(name) selects. Throws engine::FileNotFoundError
+  // "Unable to open file: " + name when it cannot be read.
+  static std::string GetBase64CompressedSlimeData(const std::string& name);
+  // Decodes a share string into a record (the import without applying it).
+  // Throws engine::FormatError for malformed Base64, corrupt or oversized
+  // compressed data, and SlimeDataFormatError for an undecodable slime.
+  static MainData CreateSlimeDataFromBase64Compressed(const std::string& b64str);
+
+  // Base64 (with "/") or Base64NoSlash label text; "" with the warning
+  // "Invalid label format: " + label when it is not Base64.
+  static std::string DecodeSlimeLabel(const std::string& encodedLabel);
+};
+
+}  // namespace slimetoy

@@ -1,0 +1,28 @@
+// CommonUtils.ReadFromFile: a blocking read of a whole file by URL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace slimetoy::commonutils_io {
+
+struct ReadResult {
+  std::vector<uint8_t> bytes;  // the file's bytes; empty when the read failed
+  std::string error;           // empty when the read succeeded
+  bool Ok() const { return error.empty(); }
+  // The bytes as UTF-8 text (ill-formed sequences become U+FFFD).
+  std::string Text() const;
+};
+
+// The URL that ReadFromFile reads: `fname` unchanged when it begins with
+// "File:" or "jar:" (exact case), else "File://" + fname.
+std::string FileUrl(const std::string& fname);
+
+// Reads the whole file at FileUrl(fname). "file:" URLs (any case, with or
+// without "//" and "localhost") name a path on disk; "jar:" URLs address
+// files inside an app package, which this platform does not have, so they
+// fail with an error text. Never throws for a failed read.
+ReadResult ReadFromFile(const std::string& fname);
+
+}  // namespace slimetoy::commonutils_io
