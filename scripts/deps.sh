@@ -10,7 +10,9 @@ want=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 if [ "${1:-build}" = test ]; then
-  want+=(libgtest-dev libgmock-dev libbenchmark-dev mono-mcs clang libclang-rt-14-dev)
+  want+=(libgtest-dev libgmock-dev libbenchmark-dev mono-mcs mono-runtime clang libclang-rt-14-dev)
+  # The window test opens the toy on a virtual X display.
+  want+=(xvfb xauth)
 fi
 
 missing=()

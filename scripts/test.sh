@@ -7,3 +7,6 @@ build=${SLIMETOY_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh" test
 "$root/scripts/build.sh" -DSLIMETOY_WERROR=ON -DSLIMETOY_TESTS=ON -DSLIMETOY_BENCH=ON
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A short bounded run of every fuzz target (clang with ASan and UBSan); longer
+# runs by hand: fuzz/run.sh SECONDS.
+"$root/fuzz/run.sh" "${SLIMETOY_FUZZ_SECONDS:-20}"
