@@ -1,0 +1,405 @@
+#include "engine/ui/CanvasRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/gfx/GlObjects.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasWalk.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiMesh.h"
+
+namespace engine::ui {
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec3 aShape;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec3 vShape;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vShape = aShape;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Shapes: signed distance to a rounded rectangle, in pixels; coverage falls
+// off over `soft` pixels (one pixel for a crisp edge, more for a shadow).
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec3 vShape;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  float soft = vShape.y;
+  if (soft >= 0.0) {
+    float r = vShape.x;
+    vec2 q = abs(vLocal) - vHalf + vec2(r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float w = max(soft, 1.0);
+    float cov = 1.0 - smoothstep(-0.5 * w, 0.5 * w, d);
+    if (vShape.z > 0.0) cov *= smoothstep(-0.5, 0.5, d + vShape.z);
+    c.a *= cov;
+  }
+  if (c.a <= 0.0) discard;
+  fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw Error(std::string("Interface shader does not compile: ") + log);
+  }
+  return s;
+}
+
+struct TextureGpu {
+  std::weak_ptr<Texture2D> owner;
+  gl::Texture tex;
+  uint64_t version = 0;
+  int width = 0, height = 0;
+};
+
+struct AtlasGpu {
+  gl::Texture tex;
+  uint64_t version = 0;
+  int width = 0, height = 0;
+};
+
+struct Batch {
+  GLuint tex;
+  bool clipped;
+  Rect clip;
+  uint32_t firstQuad;
+  uint32_t quads;
+};
+
+GLint GlFilter(FilterMode f, bool mip, bool minify) {
+  if (f == FilterMode::Point) return minify && mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+  if (!minify || !mip) return GL_LINEAR;
+  return f == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+}
+
+GLint GlWrap(TextureWrapMode w) {
+  switch (w) {
+    case TextureWrapMode::Clamp: return GL_CLAMP_TO_EDGE;
+    case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureWrapMode::Repeat: return GL_REPEAT;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+}  // namespace
+
+struct CanvasRenderer::Impl {
+  gl::Program program;
+  GLint uScreen = -1, uTex = -1;
+  gl::VertexArray vao;
+  gl::Buffer vbo, ibo;
+  size_t vboCapacity = 0;  // vertices
+  size_t iboQuads = 0;
+  std::unordered_map<uint64_t, TextureGpu> textures;
+  std::unordered_map<uint64_t, AtlasGpu> atlases;
+  Renderer* attached = nullptr;
+  CanvasStats stats;
+  // Frame scratch, kept so a steady frame allocates nothing.
+  std::vector<UiVertex> verts;
+  std::vector<Batch> batches;
+  UiMesh mesh;
+  std::vector<const MeshEffect*> effects;
+
+  Impl() {
+    gl::Shader vs(Compile(GL_VERTEX_SHADER, kVertexShader));
+    gl::Shader fs(Compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    program = gl::Program::Create();
+    glAttachShader(program.Get(), vs.Get());
+    glAttachShader(program.Get(), fs.Get());
+    glLinkProgram(program.Get());
+    GLint ok = 0;
+    glGetProgramiv(program.Get(), GL_LINK_STATUS, &ok);
+    if (!ok) throw Error("Interface shader does not link");
+    uScreen = glGetUniformLocation(program.Get(), "uScreen");
+    uTex = glGetUniformLocation(program.Get(), "uTex");
+
+    vao = gl::VertexArray::Create();
+    vbo = gl::Buffer::Create();
+    ibo = gl::Buffer::Create();
+    glBindVertexArray(vao.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo.Get());
+    const GLsizei stride = sizeof(UiVertex);
+    auto attrib = [&](GLuint slot, GLint n, GLenum type, bool norm, size_t offset) {
+      glEnableVertexAttribArray(slot);
+      glVertexAttribPointer(slot, n, type, norm ? GL_TRUE : GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 2, GL_FLOAT, false, offsetof(UiVertex, pos));
+    attrib(1, 2, GL_FLOAT, false, offsetof(UiVertex, uv));
+    attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, color));
+    attrib(3, 2, GL_FLOAT, false, offsetof(UiVertex, local));
+    attrib(4, 2, GL_FLOAT, false, offsetof(UiVertex, half));
+    attrib(5, 3, GL_FLOAT, false, offsetof(UiVertex, radius));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get());
+    glBindVertexArray(0);
+  }
+
+  GLuint TextureFor(const std::shared_ptr<Texture2D>& t) {
+    auto [it, fresh] = textures.try_emplace(t->Id());
+    TextureGpu& g = it->second;
+    if (fresh) {
+      g.owner = t;
+      g.tex = gl::Texture::Create();
+    }
+    if (fresh || g.version != t->Version()) {
+      glBindTexture(GL_TEXTURE_2D, g.tex.Get());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t->PixelData().data());
+      if (t->HasMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlFilter(t->filterMode, t->HasMipmaps(), true));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GlFilter(t->filterMode, false, false));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlWrap(t->wrapMode));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlWrap(t->wrapMode));
+      g.version = t->Version();
+    }
+    return g.tex.Get();
+  }
+
+  GLuint AtlasFor(const GlyphAtlas& a) {
+    auto [it, fresh] = atlases.try_emplace(a.Id());
+    AtlasGpu& g = it->second;
+    if (fresh) g.tex = gl::Texture::Create();
+    if (fresh || g.version != a.Version()) {
+      glBindTexture(GL_TEXTURE_2D, g.tex.Get());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      // Rows top first, as stored: glyph uvs account for it.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.Width(), a.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.Pixels().data());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      // Coverage becomes alpha of white, so text takes the vertex colour.
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      // Glyphs are drawn one texel per pixel; nearest keeps them exact.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      g.version = a.Version();
+      g.width = a.Width();
+      g.height = a.Height();
+    }
+    return g.tex.Get();
+  }
+
+  void Append(const UiMesh& m, const WalkState& s) {
+    if (m.verts.empty()) return;
+    const uint32_t first = static_cast<uint32_t>(verts.size() / 4);
+    const uint32_t count = static_cast<uint32_t>(m.verts.size() / 4);
+    GLuint tex;
+    if (m.texture) {
+      tex = TextureFor(m.texture);
+      verts.insert(verts.end(), m.verts.begin(), m.verts.end());
+    } else {
+      // Text and plain shapes share the glyph atlas (its solid block is white),
+      // so they batch together.
+      const GlyphAtlas& atlas = m.atlas ? *m.atlas : GlyphAtlas::Shared();
+      tex = AtlasFor(atlas);
+      const size_t at = verts.size();
+      verts.insert(verts.end(), m.verts.begin(), m.verts.end());
+      if (!m.atlas)
+        for (size_t i = at; i < verts.size(); ++i) verts[i].uv = {atlas.SolidU(), atlas.SolidV()};
+    }
+    if (!batches.empty()) {
+      Batch& b = batches.back();
+      if (b.tex == tex && b.clipped == s.clipped && (!s.clipped || b.clip == s.clip) &&
+          b.firstQuad + b.quads == first) {
+        b.quads += count;
+        return;
+      }
+    }
+    batches.push_back({tex, s.clipped, s.clip, first, count});
+  }
+
+  void Collect(Scene& scene) {
+    verts.clear();
+    batches.clear();
+    stats = {};
+    const Rect screen{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    for (const Canvas* canvas : CanvasesBottomFirst(scene)) {
+      ++stats.canvases;
+      LayoutRebuilder::RebuildCanvas(*canvas);
+      WalkCanvas(*canvas, [&](WalkState& s) {
+        if (const Selectable* sel = s.node->GetComponent<Selectable>(); sel && sel->IsActiveAndEnabled())
+          s.alpha *= sel->SubtreeAlpha(s.interactable);
+        for (const auto& c : s.node->Components())
+          if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->Enabled()) s.alpha *= std::clamp(g->fade, 0.0f, 1.0f);
+        if (s.alpha <= 0) return false;  // nothing below can show
+        effects.clear();
+        for (const auto& c : s.node->Components())
+          if (auto* e = dynamic_cast<const MeshEffect*>(c.get()); e && e->Enabled()) effects.push_back(e);
+        for (const auto& c : s.node->Components()) {
+          auto* g = dynamic_cast<const Graphic*>(c.get());
+          if (!g || !g->Enabled()) continue;
+          const Rect visible = s.clipped ? Intersect(s.clip, screen) : screen;
+          const Rect r = s.screen;
+          const float pad = 64;  // room for shadows and outlines past the rectangle
+          if (r.xMax() + pad < visible.xMin() || r.xMin() - pad > visible.xMax() || r.yMax() + pad < visible.yMin() ||
+              r.yMin() - pad > visible.yMax())
+            continue;
+          mesh.Clear();
+          const GraphicContext ctx{s.screen, s.xf, s.alpha};
+          g->Populate(mesh, ctx);
+          if (mesh.verts.empty()) continue;
+          for (const MeshEffect* e : effects) e->ModifyMesh(mesh, ctx);
+          ++stats.graphics;
+          Append(mesh, s);
+        }
+        return true;
+      });
+    }
+    stats.quads = static_cast<int>(verts.size() / 4);
+  }
+
+  void EnsureIndices(size_t quads) {
+    if (quads <= iboQuads) return;
+    size_t n = std::max<size_t>(1024, iboQuads * 2);
+    while (n < quads) n *= 2;
+    std::vector<uint32_t> idx(n * 6);
+    for (size_t q = 0; q < n; ++q) {
+      const uint32_t b = static_cast<uint32_t>(q * 4);
+      const uint32_t pattern[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy(pattern, pattern + 6, idx.begin() + static_cast<ptrdiff_t>(q * 6));
+    }
+    glBindVertexArray(vao.Get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    iboQuads = n;
+  }
+
+  void Submit() {
+    if (batches.empty()) return;
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const float sw = static_cast<float>(Screen::Width()), sh = static_cast<float>(Screen::Height());
+    const float kx = vp[2] / sw, ky = vp[3] / sh;
+
+    EnsureIndices(verts.size() / 4);
+    glBindVertexArray(vao.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo.Get());
+    const size_t bytes = verts.size() * sizeof(UiVertex);
+    if (verts.size() > vboCapacity) {
+      vboCapacity = std::max(verts.size(), vboCapacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program.Get());
+    glUniform2f(uScreen, sw, sh);
+    glUniform1i(uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches) {
+      if (b.clipped) {
+        const int x0 = static_cast<int>(std::floor(b.clip.xMin() * kx)) + vp[0];
+        const int y0 = static_cast<int>(std::floor(b.clip.yMin() * ky)) + vp[1];
+        const int x1 = static_cast<int>(std::ceil(b.clip.xMax() * kx)) + vp[0];
+        const int y1 = static_cast<int>(std::ceil(b.clip.yMax() * ky)) + vp[1];
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+      ++stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  void Purge() {
+    for (auto it = textures.begin(); it != textures.end();)
+      it = it->second.owner.expired() ? textures.erase(it) : std::next(it);
+  }
+};
+
+CanvasRenderer::CanvasRenderer() : impl_(std::make_unique<Impl>()) {}
+
+CanvasRenderer::~CanvasRenderer() { Detach(); }
+
+void CanvasRenderer::Build(Scene& scene) { impl_->Collect(scene); }
+
+void CanvasRenderer::Draw(Scene& scene) {
+  impl_->Collect(scene);
+  impl_->Submit();
+  impl_->Purge();
+}
+
+void CanvasRenderer::AttachTo(Renderer& renderer, Scene* scene) {
+  Detach();
+  impl_->attached = &renderer;
+  renderer.SetOverlay([this, scene] {
+    try {
+      Draw(scene ? *scene : SceneManager::ActiveScene());
+    } catch (const std::exception& e) {
+      log::Error(std::string("Interface drawing failed: ") + e.what());
+    }
+  });
+}
+
+void CanvasRenderer::Detach() {
+  if (impl_ && impl_->attached) {
+    impl_->attached->SetOverlay({});
+    impl_->attached = nullptr;
+  }
+}
+
+const CanvasStats& CanvasRenderer::LastStats() const { return impl_->stats; }
+
+}  // namespace engine::ui
