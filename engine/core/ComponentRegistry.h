@@ -1,0 +1,51 @@
+// ComponentRegistry: component type name -> factory that adds the component
+// to a node and configures it from a JSON object ({"type": "MeshRenderer",
+// ...settings}). Node templates and scene files build their components through
+// it, so a component type becomes loadable by registering it once.
+//
+// The engine's own components (MeshFilter, MeshRenderer, Light, Camera) are
+// registered on first use; the toy registers its own at start-up.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class Component;
+class SceneNode;
+
+class ComponentRegistry {
+ public:
+  // Adds the component to `node` and applies the settings of `json` (the
+  // whole component object, "type" included). Throws FormatError for a
+  // setting of the wrong shape; unknown settings are ignored.
+  using Factory = std::function<Component&(SceneNode& node, const nlohmann::json& json)>;
+
+  // The registry every loader uses.
+  static ComponentRegistry& Instance();
+
+  // Registers or replaces the factory for `typeName`.
+  void Register(std::string typeName, Factory factory);
+  bool Contains(std::string_view typeName) const;
+  // Type names in alphabetical order.
+  std::vector<std::string> TypeNames() const;
+
+  // Builds one component from its JSON object. FormatError when "type" is
+  // missing or not registered, or the factory rejects a setting.
+  Component& Create(SceneNode& node, const nlohmann::json& json) const;
+
+ private:
+  ComponentRegistry();
+  std::map<std::string, Factory, std::less<>> factories_;
+};
+
+// Registers MeshFilter, MeshRenderer, Light and Camera (BuiltInComponents.cpp).
+void RegisterBuiltInComponents(ComponentRegistry& registry);
+
+}  // namespace engine
