@@ -1,0 +1,66 @@
+// FingerPanel: the animated hint finger drawn over the screen. It shows the
+// drag gesture on the slime, the stir gesture in the creation bowl, or points
+// at a node, each after an optional delay. The simulation reads isPlaying()
+// and pointPos() to press a synthetic finger into the slime during the drag
+// demonstration.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class SceneNode;
+}
+
+namespace slimetoy {
+
+class FingerPanel : public engine::Component {
+ public:
+  enum class State : int32_t {
+    OFF = 0,           // hidden
+    DELAY = 1,         // waiting delayDuration before nextState
+    DRAG_PLAY = 2,     // drag demonstration on the slime
+    DRAG_STIR = 3,     // stir demonstration in the creation bowl
+    POINT_BUTTON = 4,  // pointing at pointTo
+  };
+
+  // The single panel, or null before one is created.
+  static FingerPanel* Instance() { return instance; }
+
+  engine::SceneNode* FingerTarget = nullptr;   // child "FingerTarget": the visible finger
+  engine::SceneNode* FingerPointer = nullptr;  // child "FingerPointer": the fingertip
+  float delayDuration = 1;                     // seconds to stay in DELAY
+  engine::SceneNode* pointTo = nullptr;        // node pointed at in POINT_BUTTON
+  bool pointDown = false;
+  engine::SceneNode* HomeButton = nullptr;
+  engine::SceneNode* CreateButton = nullptr;
+  State state = State::OFF;
+  State nextState = State::OFF;
+  float timer = 0;  // seconds since the last state change
+
+  // In the drag demonstration.
+  bool isPlaying() const { return state == State::DRAG_PLAY; }
+  // World position of the fingertip (the panel's own position without a pointer node).
+  engine::Vec3 pointPos() const;
+
+  void SetState(State s);
+  void PlaySample(float delay);
+  void StirSample(float delay);
+  // Points at `to` (or its descendant "FingerPos") after `delay` seconds;
+  // nothing when already pointing at that target.
+  void Point(engine::SceneNode* to, float delay, bool down);
+  void Hide() { SetState(State::OFF); }
+  // Shows the hint that fits the onboarding state.
+  void OnboardPlay();
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnUpdate() override;
+
+ private:
+  static inline FingerPanel* instance = nullptr;
+};
+
+}  // namespace slimetoy

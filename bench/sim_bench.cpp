@@ -1,0 +1,126 @@
+// Cost of one per-frame step of the slime simulation (GameManager::OnUpdate),
+// in the headless slime scene the tests use. Baseline: the idle step. Every
+// other case also reports its time as a multiple of the idle step measured in
+// the same run ("x_idle").
+//
+//   build-*/bench/sim_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// and read the "_min" rows: the best of the repetitions, least disturbed by
+// whatever else the machine runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/input/FingerInput.h"
+#include "sim/GameManager.h"
+#include "sim/SlimeScene.h"
+
+namespace {
+
+using slimetoy::FlipProtectionLevel;
+using slimetoy::GameManager;
+
+double g_idleSeconds = 0;  // per step, the best BM_StepIdle repetition so far
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+struct Bench {
+  Bench() {
+    engine::Time::Reset();
+    engine::Screen::Reset();
+    engine::FingerInput::Reset();
+    engine::Random::Seed(1);
+    scene = std::make_unique<engine::Scene>("Bench");
+    s = slimetoy::BuildSlimeScene(*scene);
+  }
+  ~Bench() {
+    scene.reset();
+    engine::FingerInput::Reset();
+  }
+  GameManager& gm() { return *s.game; }
+  engine::Vec2 Screen(float x, float y) const {
+    const engine::Vec3 p = s.camera->WorldToScreenPoint({x, y, 0});
+    return {p.x, p.y};
+  }
+  // One frame: clock, the finger feed, the step.
+  void Step() {
+    engine::Time::BeginFrame(1.0f / 30.0f);
+    engine::FingerInput::Update();
+    gm().OnUpdate();
+  }
+  std::unique_ptr<engine::Scene> scene;
+  slimetoy::SlimeScene s;
+};
+
+// Runs the timed loop; `perStep` prepares each step (untimed work is negligible).
+template <class PerStep>
+double Measure(benchmark::State& state, Bench& b, PerStep perStep) {
+  int64_t n = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    perStep(n++);
+    b.Step();
+    benchmark::DoNotOptimize(b.gm().newPos.data());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return n ? seconds / static_cast<double>(n) : 0;
+}
+
+void Report(benchmark::State& state, double perStep) {
+  if (g_idleSeconds > 0) state.counters["x_idle"] = perStep / g_idleSeconds;
+}
+
+void BM_StepIdle(benchmark::State& state) {
+  Bench b;
+  b.gm().Init();
+  for (int i = 0; i < 30; ++i) b.Step();
+  const double perStep = Measure(state, b, [](int64_t) {});
+  g_idleSeconds = g_idleSeconds > 0 ? std::min(g_idleSeconds, perStep) : perStep;
+}
+BENCHMARK(BM_StepIdle)->ComputeStatistics("min", Min);
+
+// One finger dragged back and forth by 2 local units per step: five sub-steps.
+void FastFinger(benchmark::State& state, FlipProtectionLevel level, float refraction) {
+  Bench b;
+  b.gm().flipProtectionLevel = level;
+  b.gm().refractionLevel = refraction;
+  b.gm().Init();
+  engine::FingerInput::FingerDown(0, b.Screen(-1, 0));
+  b.Step();
+  const engine::Vec2 left = b.Screen(-1, 0), right = b.Screen(1, 0);
+  Report(state, Measure(state, b, [&](int64_t n) { engine::FingerInput::FingerMove(0, n % 2 ? left : right); }));
+}
+
+void BM_StepFastFinger(benchmark::State& state) {
+  FastFinger(state, static_cast<FlipProtectionLevel>(state.range(0)), 0);
+}
+BENCHMARK(BM_StepFastFinger)->ArgName("protection")->Arg(0)->Arg(50)->Arg(75)->Arg(100)->ComputeStatistics("min", Min);
+
+// The goal case: a fast finger with Med protection on a refracting slime.
+void BM_StepFastFingerMedRefraction(benchmark::State& state) { FastFinger(state, FlipProtectionLevel::Med, 0.5f); }
+BENCHMARK(BM_StepFastFingerMedRefraction)->ComputeStatistics("min", Min);
+
+// A clear slime with standing bubbles (and a bubble try every step).
+void BM_StepRefractionStandingBubbles(benchmark::State& state) {
+  Bench b;
+  b.gm().refractionLevel = 0.5f;
+  b.gm().isStickyBubble = true;
+  b.gm().bubbleFrequency = 1;
+  b.gm().Init();
+  for (int i = 0; i < 300; ++i) b.Step();
+  int standing = 0;
+  for (const auto& v : b.gm().vecData) standing += v.childBubbles.has_value();
+  state.counters["bubbles"] = standing;
+  Report(state, Measure(state, b, [](int64_t) {}));
+}
+BENCHMARK(BM_StepRefractionStandingBubbles)->ComputeStatistics("min", Min);
+
+}  // namespace
+
+BENCHMARK_MAIN();

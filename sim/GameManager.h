@@ -1,0 +1,341 @@
+// GameManager: the central component of the main scene. It owns the slime
+// surface, a 41 x 41 grid of vertices joined by springs on its own node (the
+// sheet lies in the node's local x/y plane, local z is depth, negative toward
+// the viewer), and advances it once per frame: touches dent and drag it,
+// bubbles rise, springs relax it, and the mesh gets the new positions with
+// normals turned toward the viewer and, for clear slimes, refracted texture
+// coordinates. It also tints the slime's texture.
+//
+// Every physics constant is per step (one step per rendered frame). All
+// arithmetic is in 32-bit floats. Positions and velocities stay finite for any
+// parameter values: a NaN parameter acts as its start value, and positions
+// and velocities are held within +-kMaxCoordinate (far beyond real motion).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "data/ChildElement.h"
+#include "data/FlipProtectionLevel.h"
+#include "data/SpecialEffect.h"
+#include "deco/ChildData.h"
+#include "engine/core/Component.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/Math.h"
+#include "engine/input/Finger.h"
+#include "sim/FingerData.h"
+#include "sim/SpringSolver.h"
+#include "sim/SurfaceLimits.h"
+#include "sim/VectorData.h"
+
+namespace engine {
+class AudioSource;
+class BoxCollider2D;
+class Camera;
+class Light;
+class Mesh;
+class SceneNode;
+namespace ui {
+class CanvasGroup;
+}
+}  // namespace engine
+
+namespace slimetoy {
+
+class UIGallery;
+struct MainData;
+
+class GameManager : public engine::Component {
+ public:
+  enum class SlimeViewMode : int32_t { FullScreen = 0, CreateSlime = 1 };
+  enum class OnboardState : int32_t { BeforePlay = 1, BeforeCreate = 2, FirstCreate = 3, Done = 4 };
+
+  // Index of the synthetic finger of the onboarding drag demonstration.
+  static constexpr int kDemoFingerIndex = 99;
+  // Bound of every position and velocity component, local units (per step).
+  static constexpr float kMaxCoordinate = slimetoy::kMaxCoordinate;
+
+  // The single instance, or null.
+  static GameManager* Instance() { return instance; }
+
+  // --- Grid geometry (not changed after construction) -----------------------
+  int xmax = 41;       // vertices per row
+  int ymax = 41;       // rows
+  float xSize = 10;    // sheet width, local units
+  float ySize = 10;    // sheet height, local units
+  int xmid = 0;        // xmax / 2, set by Init
+  int ymid = 0;        // ymax / 2, set by Init
+
+  // --- Surface, allocated by Init; vertex index x + y * xmax ----------------
+  std::vector<engine::Vec3> origPos;   // rest shape
+  std::vector<engine::Vec3> newPos1;   // the two position buffers
+  std::vector<engine::Vec3> newPos2;
+  std::span<engine::Vec3> newPos;      // current positions (one of the buffers)
+  std::span<engine::Vec3> prevPos;     // the other buffer: positions before the latest swap
+  std::vector<engine::Vec2> uvs;       // texture coordinates of the refraction pass
+  std::vector<engine::Rgba> colors;    // vertex colours
+  std::vector<VectorData> vecData;     // per-vertex state and springs
+  std::vector<int> tris;               // triangle list
+  std::shared_ptr<engine::Mesh> mesh;  // the mesh on the node's MeshFilter
+
+  // --- Slime parameters (set from a slime description before Init) ----------
+  float velocityDecay = 0.01f;                 // fraction of velocity lost per step
+  float stretchFactor = 0.49f;                 // spring gain
+  float physicsSpeed = 1;                      // depth restoring rate and spring strength
+  float tightnessFactor = 1;                   // rest lengths scale by (2 - tightnessFactor)
+  FlipProtectionLevel flipProtectionLevel = FlipProtectionLevel::None;
+  bool isFixedDuringSwipe = true;              // pin vertices under a moving finger
+  float materialStickiness = 0;                // depth kick when a finger lifts
+  float pokeEffect = 0;                        // upward kick when a deep press lifts
+  float relativeMovementConstraint = 0.2f;     // largest neighbour distance, fraction of the sheet
+  float fingerPressStrength = 0.5f;            // how deep a finger presses
+  float fingerRadius = 1;                      // local units
+  float fingerStrength = 1;                    // sharpness of the finger's edge
+  bool isStickyBubble = false;                 // bubbles stay until popped
+  float bubbleFrequency = 0;                   // 0 = no bubbles, toward 1 = often
+  float movementSoundDecayDuration = 0.8f;     // fall rate of the move sound
+  float refractionLevel = 0;                   // refraction strength; off at |level| <= 0.01
+  SpecialEffect specialEffect = SpecialEffect::None;
+  engine::Rgba ambientLightColor{0, 0, 0, 0};
+  bool overrideTextureHue = false;             // tint the texture
+  engine::Rgba textureOverrideColor{0, 0, 0, 0};
+  bool ApplyInitialForces() const { return applyInitialForces; }
+  void SetApplyInitialForces(bool on) { applyInitialForces = on; }
+
+  // --- Scene wiring ----------------------------------------------------------
+  // What the simulation uses from the scene. Any entry may be null: the step
+  // then skips what needs it (a missing camera disables touches and bubbles).
+  struct SceneRefs {
+    engine::Camera* mainCamera = nullptr;
+    engine::Light* slimelight = nullptr;        // the slime's directional light
+    engine::Light* childLight = nullptr;        // the decorations' light
+    engine::SceneNode* slimeChildren = nullptr; // "Childrens": parent of the decorations
+    engine::AudioSource* audioSlimeMove = nullptr;  // looping move sound ("FingerSound")
+    engine::AudioSource* audioBubble = nullptr;     // "ChildAudio" sources, in order
+    engine::AudioSource* audioBubblePop = nullptr;
+    engine::AudioSource* audioDrip = nullptr;
+    engine::AudioSource* audioPour = nullptr;       // on the slime's own node
+    engine::SceneNode* mainMenu = nullptr;
+    engine::ui::CanvasGroup* mainMenuCanvas = nullptr;
+    UIGallery* uiGallery = nullptr;
+  };
+  // Takes the scene objects the simulation works with.
+  void Wire(const SceneRefs& refs);
+  // The same, found under the own node the way the main scene lays them out:
+  // "Childrens", "ChildAudio" (bubble, pop, drip), "FingerSound", the source
+  // on the own node; the camera is Camera::Main(). The rest stays as it is.
+  void WireFromNode();
+
+  engine::Camera* MainCamera = nullptr;
+  engine::Light* slimelight = nullptr;
+  engine::Light* childLight = nullptr;
+  engine::SceneNode* SlimeChildren = nullptr;
+  engine::AudioSource* audioSlimeMove = nullptr;
+  engine::AudioSource* audioBubble = nullptr;
+  engine::AudioSource* audioBubblePop = nullptr;
+  engine::AudioSource* audioDrip = nullptr;
+  engine::AudioSource* audioPour = nullptr;
+  engine::SceneNode* MainMenu = nullptr;
+  engine::ui::CanvasGroup* mainMenuCanvas = nullptr;
+  UIGallery* uiGallery = nullptr;
+  // Touch area: none in full-screen view, the bowl's area in creation view.
+  engine::BoxCollider2D* blocker = nullptr;
+  SlimeViewMode mViewMode = SlimeViewMode::FullScreen;
+  bool isFirstRun = false;
+
+  // --- Touch state -------------------------------------------------------------
+  std::optional<engine::Finger> demoFinger;  // the synthetic onboarding finger
+  std::map<int, FingerData> fingerDataDict;  // per finger index seen on the slime
+  bool userPulled = false;                   // a real finger has dragged the slime
+
+  // --- Surface ---------------------------------------------------------------------
+  // Rebuilds grid, springs, mesh and texture state for the current parameters,
+  // then creates the decorations. Each call replaces everything of the last.
+  void Init();
+  int vi(int x, int y) const { return x + y * xmax; }
+
+  // --- Touch -------------------------------------------------------------------
+  // Whether the finger acts on the slime: not begun on the interface, and,
+  // when a touch area is set, begun inside it.
+  static bool IsTouchingSlime(const engine::Finger& finger);
+  // Every listed finger is treated as begun on the interface until it lifts.
+  void DisableFingers();
+  bool IsFingerTouching() const { return isFingerTouching; }  // a real finger touched this step
+  bool IsFingerActive() const { return isFingerActive; }      // ... and moved more than 0.05
+
+  // --- Onboarding ----------------------------------------------------------------
+  OnboardState GetOnboardState() const;
+  // The event counter "ACTR-" + name, 0 when absent.
+  static int GetEventCount(const std::string& name);
+
+  // --- Fold protection (plain geometry, in x/y) ------------------------------------
+  // The move a1 -> a2 cut back to 90 % of the way to the line through b1, b2
+  // when it crosses that line; z of the result is a2.z.
+  static engine::Vec3 HandleTriangleFlip(const engine::Vec3& a1, const engine::Vec3& a2, const engine::Vec3& b1,
+                                         const engine::Vec3& b2);
+  // Whether the turn from `first` to `second` (vectors from a vertex to two
+  // consecutive neighbours) is the wrong way round: cross product z > 0.
+  static bool IsFlip(engine::Vec3 first, engine::Vec3 second);
+
+  // --- Texture tint --------------------------------------------------------------
+  // Tints the texture with `col` and keeps it as the slime's tint.
+  void ChangeSlimeColor(engine::Rgba col);
+  // Rewrites `pixels` from the captured untinted pixels: hue rotated so that the
+  // texture's average hue becomes `hue` (-1: unchanged), saturation and value
+  // shifted (0: unchanged), alpha 1. ArgumentError when the count differs from
+  // the captured one or is not a square.
+  void ChangeArrayHueSaturation(std::vector<engine::Rgba>& pixels, float hue, float saturation, float value);
+  // The tint colour for hue h and saturation/value shifts s, v in [-1, 1].
+  static engine::Rgba ConvertSlimeTextureHSVToColor(float h, float s, float v);
+  std::vector<engine::Rgba> reusablePixels;       // working copy, rewritten by each tint
+  std::vector<std::array<float, 3>> defaultHSVs;  // captured untinted pixels as (h, s, v)
+  float defaultTextureHue = 0;                    // hue of the untinted texture's mean colour
+  float currentTextureHue = 0;                    // hue of the last tint
+  bool lastOverrideTextureHue = false;
+  engine::Rgba lastTextureOverrideColor;
+
+  // --- Decorations (implemented with the decorations) -----------------------------
+  void CreateAllChildObjects();
+  void UpdateChildSlimes();
+
+  // --- Decoration sets and lights of the slime records (sim/GameManagerDeco.cpp) ---
+  // The slime's decoration sets (filled by MainData before Init); absent until then.
+  std::optional<std::vector<ChildElement>> childData;
+  // The live decorations, one list per created set in childData order; created on first use.
+  std::optional<std::vector<std::vector<ChildData>>> children;
+  int currentDecoIndex = 0;              // the set being created or edited
+  bool isChildCreationRunning = false;   // a CreateChildObjects task is in progress
+  // Lights the slime records apply to ("PointLight", "DirectionalLight"; slimelight
+  // is the directional one, childLight the decorations').
+  engine::Light* PointLight = nullptr;
+  engine::Light* DirectionalLight = nullptr;
+  // childData[currentDecoIndex], or null when there is no such set.
+  ChildElement* CurDeco();
+  // children[currentDecoIndex]; OutOfRangeError when that list does not exist.
+  std::vector<ChildData>& CurChildren();
+  void SetCurChildren(std::vector<ChildData> list);
+  // CurDeco()->childCount, 0 without a current set.
+  int ChildObjectCount();
+  // Builds the set CurDeco() into a new list of children, spread over about
+  // frameCount frames (0: all at once). Run it with StartTask, or Resume() it by hand.
+  engine::FrameTask CreateChildObjects(int frameCount);
+  // Destroys every decoration of every set and empties children.
+  void ClearChildren();
+  // Most decorations one set creates; larger counts are cut to this (warning).
+  static constexpr int kMaxChildCount = 10000;
+  // Moves on at every ClearChildren, so a paced creation sees its list is gone.
+  uint64_t childrenGeneration = 0;
+  // --- end of decoration sets ---
+
+  // --- Application shell: start-up wiring and slime changes (app/GameManagerShell.cpp) ---
+  static constexpr const char* DEFAULT_SLIME_NAME = "Slime1";
+  // Slime to open at start instead of the preference "slimeName" (command line); "" for none.
+  static inline std::string startSlimeOverride;
+  // Set by the main scene's file: the creation step and the first frame then
+  // find the scene's nodes by name (tests and tools that build a scene in code
+  // leave it off and call Wire instead).
+  bool wireFromScene = false;
+  engine::Camera* IconCamera = nullptr;
+  float initialCameraSize = 0;
+  engine::SceneNode* PopUpDialog = nullptr;
+  engine::SceneNode* CreateBowl = nullptr;
+  engine::SceneNode* DeletePanel = nullptr;
+  engine::SceneNode* BusyPanel = nullptr;
+  engine::DateTime firstRunTime;
+  AppState appState = AppState::Play;
+  bool isChangeInProgress = false;
+  // Creation step of the main scene: finds cameras, panels, lights and
+  // folders by name, records the first run.
+  void CreateFromScene();
+  // First frame of the main scene: sound sources, frame rate, the last used slime.
+  void OnStart() override;
+  AppState GetAppState() const { return appState; }
+  void SetMenuState();
+  void CloseAllDialogs();
+  void BusyPanelShow(bool isVisible);
+  void BusyPanelHide();
+  void EnableSlimeGraphics();
+  void DisableSlimeGraphics();
+  void SetViewMode(SlimeViewMode mode);
+  // Loads and applies the named slime at once. SlimeDataFormatError when it cannot be decoded.
+  void ChangeSlime(const std::string& slimename);
+  // The slime change: busy panel, load with the fall-back to DEFAULT_SLIME_NAME,
+  // remembered as "slimeName", back to play. InvalidOperationError
+  // "slime change already in progress" while one runs.
+  void OnChangeSlime(const std::string& slimename, const std::string& source = "");
+  void InitPlayMode();
+  // --- end of application shell ---
+
+  // --- Step state, read-only ------------------------------------------------------
+  float CurrentPhysicsSpeed() const { return currentPhysicsSpeed; }
+  float PhysicsStrength() const { return physicsStrength; }
+  float TargetSlimeMoveAudioVol() const { return targetSlimeMoveAudioVol; }
+  float LastFingerTouchTime() const { return lastFingerTouchTime; }
+  bool IsRefractionChanged() const { return isRefractionChanged; }
+  // The buffer behind newPos (what the mesh gets).
+  const std::vector<engine::Vec3>& NewPosBuffer() const;
+
+  // --- Lifecycle ------------------------------------------------------------------
+  void OnCreate() override;
+  void OnDestroy() override;
+  // The per-frame step.
+  void OnUpdate() override;
+
+ private:
+  friend struct MainData;              // captures and applies applyInitialForces
+  friend struct GameManagerTestAccess; // tests drive single steps of the pass
+
+  // Parameters as the step uses them: NaN replaced by the start value.
+  struct StepParams {
+    float velocityDecay, stretchFactor, physicsSpeed, tightnessFactor, materialStickiness, pokeEffect,
+        relativeMovementConstraint, fingerPressStrength, fingerRadius, fingerStrength, bubbleFrequency,
+        movementSoundDecayDuration, refractionLevel, currentPhysicsSpeed;
+  };
+  void UpdateStepParams();
+
+  void SwapBuffers();
+  void AddConstraint(int x1, int y1, int x2, int y2, float strength);
+  bool isSlimePlayable() const;
+  void TouchPass(engine::Vec2& soundTarget);
+  void CalculateFingerTouch(const engine::Finger& finger, int i, engine::Vec3& pos, const engine::Vec3& fingerPos,
+                            const engine::Vec3& fingerDistance);
+  void ApplyMaterialStretch(int i);  // the spring pass as written; the step runs springSolver_
+
+  void CreateBubbleEffect();
+  void ApplySpecialEffects();
+  void RecalcNormals();
+  void CalculateRefractions();
+  void CaptureTexture();
+  void ChangeTextureHueSaturation(engine::Rgba color);
+  static std::vector<std::array<float, 3>> GetPixelHSVs(const std::vector<engine::Rgba>& pixels);
+  static float GetAverageHue(const std::vector<engine::Rgba>& pixels);
+
+  static inline GameManager* instance = nullptr;
+
+  bool applyInitialForces = false;  // random start-up wobble
+  float currentPhysicsSpeed = 1;    // physics speed in force during this step
+  float physicsStrength = 1;        // currentPhysicsSpeed^4
+  float targetSlimeMoveAudioVol = 0;
+  float lastFingerTouchTime = -9999;
+  bool isFingerTouching = false;
+  bool isFingerActive = false;
+  bool isRefractionChanged = false;
+
+  StepParams eff_{};
+  std::vector<int> springOrder_;               // vertices from the centre outward
+
+  SpringSolver springSolver_;                 // the spring pass, scheduled
+  std::vector<engine::Vec3> normals_;          // scratch for the corrected normals
+  std::vector<engine::Finger*> workingFingers_;
+  std::vector<engine::Vec2> rowSpanY_;         // touch pass scratch: lowest and highest y per row
+};
+
+}  // namespace slimetoy

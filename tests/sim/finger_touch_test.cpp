@@ -1,0 +1,251 @@
+// Fingers on the slime: sub-steps, reach and pins, the neighbour limit, the
+// press, lift kicks, touches that must not act, and the synthetic finger.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "app/FingerPanel.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/sim/SimTestScene.h"
+
+namespace {
+
+using simtest::SimScene;
+using simtest::Vec3;
+
+// Interior vertices pinned in the last step.
+std::set<std::pair<int, int>> Pinned(SimScene& t) {
+  std::set<std::pair<int, int>> out;
+  for (int y = 1; y < 40; ++y)
+    for (int x = 1; x < 40; ++x)
+      if (t.Data(x, y).isCurrentlyFixed) out.insert({x, y});
+  return out;
+}
+
+int Column(float x) { return static_cast<int>(std::lround((x + 5.0f) / 0.25f)); }
+
+TEST(FingerTouch, SubStepsLieAtFractionsOfThePath) {
+  struct Case {
+    float from, motion;
+    std::vector<float> points;  // where the sub-steps press
+  };
+  const std::vector<Case> cases = {
+      {-2.0f, 0.25f, {-2.0f}},                             // slow: one sub-step at the last position
+      {-2.0f, 0.5f, {-2.0f, -1.75f}},                      // two
+      {-2.0f, 2.5f, {-2.0f, -1.5f, -1.0f, -0.5f, 0.0f}},   // fast: five, the end not reached
+      {-2.0f, 5.0f, {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f}},     // no more than five
+      {2.0f, -2.5f, {2.0f, 1.5f, 1.0f, 0.5f, 0.0f}},       // the other way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "motion " << c.motion);
+    SimScene t;
+    t.gm().fingerRadius = 0.1f;  // grips only the vertex right under each sub-step point
+    t.gm().Init();
+    t.Down(0, c.from, 0);
+    t.Frame();
+    t.Move(0, c.from + c.motion, 0);
+    t.Frame();
+    std::set<std::pair<int, int>> expected;
+    for (float x : c.points) expected.insert({Column(x), 20});
+    EXPECT_EQ(Pinned(t), expected);
+  }
+}
+
+TEST(FingerTouch, PinsOnlyWhenFixedDuringSwipe) {
+  for (bool pin : {true, false}) {
+    SCOPED_TRACE(pin);
+    SimScene t;
+    t.gm().isFixedDuringSwipe = pin;
+    t.gm().Init();
+    t.Down(0, 0, 0);
+    t.Frame();
+    EXPECT_EQ(t.Data(20, 20).isCurrentlyFixed, pin);
+    EXPECT_EQ(Pinned(t).empty(), !pin);
+    EXPECT_TRUE(t.gm().IsFingerTouching());
+  }
+}
+
+TEST(FingerTouch, LongDragAgainstNeighboursIsRefused) {
+  struct Case {
+    float motion;
+    int column;  // the vertex right under the last sub-step: 2/3 of 1.0, 4/5 of 3.0
+    bool moves;
+  };
+  for (Case c : {Case{1.0f, 23, true}, Case{3.0f, 30, false}}) {
+    SCOPED_TRACE(c.motion);
+    SimScene t;
+    t.gm().Init();
+    t.Down(0, 0, 0);
+    t.Frame();
+    const Vec3 before = t.Pos(c.column, 20);
+    t.Move(0, c.motion, 0);
+    t.Frame();
+    const Vec3 after = t.Pos(c.column, 20);
+    ASSERT_TRUE(t.Data(c.column, 20).isCurrentlyFixed);
+    if (c.moves) {
+      EXPECT_NEAR(after.x - before.x, c.motion, 0.01f);  // dragged with the finger
+    } else {
+      EXPECT_FLOAT_EQ(after.x, before.x);  // more than 2 units from its neighbours: left where it was...
+      EXPECT_FLOAT_EQ(after.y, before.y);
+      EXPECT_NE(after.z, before.z);  // ...and pressed in place
+    }
+  }
+}
+
+TEST(FingerTouch, HeldFingerPressesTowardItsDepthLimit) {
+  struct Case {
+    float press;
+    float depth;  // 3.4 * press * (0.5 w + 0.5) with w ~ 1 under a wide finger; 0 eases to the plane
+  };
+  for (Case c : {Case{0.5f, 1.7f}, Case{-0.5f, -1.7f}, Case{0.0f, 0.0f}, Case{0.25f, 0.85f}}) {
+    SCOPED_TRACE(c.press);
+    SimScene t;
+    t.gm().fingerPressStrength = c.press;
+    t.gm().fingerRadius = 3;
+    t.gm().Init();
+    t.Down(0, 0, 0);
+    const float rest = t.Pos(20, 20).z;
+    t.Frame();
+    // One step pushes in by at most 0.3 w press before the smoothing.
+    EXPECT_LE(std::fabs(t.Pos(20, 20).z - rest), 0.3f * std::fabs(c.press) + 0.05f);
+    t.Frames(300);
+    EXPECT_NEAR(t.Pos(20, 20).z, c.depth, 0.02f);
+  }
+}
+
+TEST(FingerTouch, LiftingKicksTheReleasedVertices) {
+  struct Case {
+    float stickiness, poke;
+    Vec3 kick;  // for a vertex pressed to depth 1 under the finger's centre
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {0, 0, 0}},
+      {0.5f, 0, {0, 0, -1.15f}},    // (0.5 + 0.5 * 1 * 0.15) * -2
+      {0, 1.0f, {0, 0.05f, 2.3f}},  // poke 1 * 1 * 0.05 up; stick (0 - 1) * 1.15 * -2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stickiness " << c.stickiness << " poke " << c.poke);
+    SimScene t;
+    t.gm().materialStickiness = c.stickiness;
+    t.gm().pokeEffect = c.poke;
+    t.gm().velocityDecay = 0;  // the kick is all the velocity after the step
+    t.gm().stretchFactor = 0;
+    t.gm().Init();
+    t.Down(0, 0, 0);
+    t.Frames(2);
+    t.gm().newPos[static_cast<size_t>(t.gm().vi(20, 20))].z = 1.0f;
+    t.Up(0);
+    t.Frame();
+    const Vec3 v = t.Data(20, 20).velocity;
+    EXPECT_NEAR(v.x, c.kick.x, 1e-5f);
+    EXPECT_NEAR(v.y, c.kick.y, 1e-4f);
+    EXPECT_NEAR(v.z, c.kick.z, 1e-3f);
+    EXPECT_FALSE(t.Data(20, 20).isCurrentlyFixed);  // released
+  }
+}
+
+TEST(FingerTouch, TouchesBegunElsewhereNeverDeform) {
+  enum class Start { OnButton, OutsideBowl, InsideBowl };
+  for (Start start : {Start::OnButton, Start::OutsideBowl, Start::InsideBowl}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    SimScene t;
+    t.gm().Init();
+    // A button over the lower left of the screen.
+    auto& button = t.s.canvas->CreateChild("Button");
+    auto& rect = button.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.sizeDelta = {150, 150};
+    button.AddComponent<engine::ui::Graphic>();
+    if (start != Start::OnButton) {
+      // Creation view: only the bowl's area acts on the slime.
+      auto& bowl = t.Scene().CreateNode("CreateSlime");
+      auto& area = bowl.AddComponent<engine::BoxCollider2D>();
+      area.size = {2, 2};
+      t.gm().blocker = &area;
+      t.gm().mViewMode = slimetoy::GameManager::SlimeViewMode::CreateSlime;
+    }
+    const float sx = start == Start::InsideBowl ? 0.5f : -2.2f, sy = start == Start::InsideBowl ? 0.0f : -4.2f;
+    t.Down(0, sx, sy);
+    bool everTouched = false, everPinned = false;
+    for (int i = 1; i <= 10; ++i) {
+      t.Frame();
+      everTouched |= t.gm().IsFingerTouching();
+      everPinned |= !Pinned(t).empty();
+      t.Move(0, sx + (0.0f - sx) * static_cast<float>(i) / 10, sy + (0.0f - sy) * static_cast<float>(i) / 10);
+    }
+    EXPECT_EQ(everTouched, start == Start::InsideBowl);
+    EXPECT_EQ(everPinned, start == Start::InsideBowl);
+  }
+}
+
+TEST(FingerTouch, DisabledFingersActAgainOnlyAfterANewPress) {
+  SimScene t;
+  t.gm().Init();
+  t.Down(0, 0, 0);
+  t.Frame();
+  ASSERT_FALSE(Pinned(t).empty());
+  t.gm().DisableFingers();
+  t.Move(0, 0.3f, 0);
+  t.Frame();
+  EXPECT_TRUE(Pinned(t).empty());
+  EXPECT_FALSE(t.gm().IsFingerTouching());
+  t.Up(0);
+  t.Frames(2);
+  t.Down(0, 0, 0);
+  t.Frame();
+  EXPECT_FALSE(Pinned(t).empty());
+}
+
+// The onboarding hint's drag demonstration, as a finger that is not the user's.
+TEST(FingerTouch, SyntheticFingerDeformsButIsNotTheUser) {
+  for (bool synthetic : {true, false}) {
+    SCOPED_TRACE(synthetic ? "synthetic" : "real");
+    SimScene t;
+    auto& panelNode = t.Scene().CreateNode("FingerPanel");
+    auto& pointer = panelNode.CreateChild("FingerTarget").CreateChild("FingerPointer");
+    auto& panel = panelNode.AddComponent<slimetoy::FingerPanel>();
+    t.gm().isFirstRun = true;  // onboarding not done: a real lift shows the hint again
+    t.gm().Init();
+    t.s.mainMenu->SetActive(false);
+    t.s.moveSound->volume = 0;
+
+    if (synthetic) {
+      pointer.SetPosition({0, 0, 0});
+      panel.SetState(slimetoy::FingerPanel::State::DRAG_PLAY);
+    } else {
+      t.Down(0, 0, 0);
+    }
+    t.Frame();
+    EXPECT_TRUE(t.Data(20, 20).isCurrentlyFixed);
+    EXPECT_FLOAT_EQ(t.gm().TargetSlimeMoveAudioVol(), 1.0f);
+    EXPECT_EQ(t.gm().demoFinger.has_value(), synthetic);
+
+    if (synthetic) pointer.SetPosition({0.5f, 0, 0});
+    else t.Move(0, 0.5f, 0);
+    t.Frame();
+    EXPECT_GT(t.Pos(20, 20).x, 0.2f);
+    EXPECT_EQ(t.gm().IsFingerTouching(), !synthetic);
+    EXPECT_EQ(t.gm().userPulled, !synthetic);
+    EXPECT_EQ(t.gm().LastFingerTouchTime() > 0, !synthetic);
+
+    if (synthetic) panel.SetState(slimetoy::FingerPanel::State::OFF);
+    else t.Up(0);
+    panel.SetState(slimetoy::FingerPanel::State::OFF);
+    t.Frame();  // the lift
+    if (synthetic) {
+      ASSERT_TRUE(t.gm().demoFinger.has_value());
+      EXPECT_TRUE(t.gm().demoFinger->Up());
+    }
+    // Only a real lift brings the menu back and replays the onboarding hint.
+    EXPECT_EQ(t.s.mainMenu->ActiveSelf(), !synthetic);
+    EXPECT_EQ(panel.state, synthetic ? slimetoy::FingerPanel::State::OFF : slimetoy::FingerPanel::State::DELAY);
+    t.Frame();
+    EXPECT_FALSE(t.gm().demoFinger.has_value());
+  }
+}
+
+}  // namespace

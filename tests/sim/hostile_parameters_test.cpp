@@ -1,0 +1,147 @@
+// Slime files can hold any float in any parameter (a missing member reads as
+// 0). Whatever they hold, positions, velocities, normals and texture
+// coordinates stay finite through touches, lifts, bubbles and relaxing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/gfx/Mesh.h"
+#include "tests/sim/SimTestScene.h"
+
+namespace {
+
+using simtest::SimScene;
+using slimetoy::GameManager;
+
+struct Param {
+  const char* name;
+  std::function<void(GameManager&, float)> set;
+};
+
+const std::vector<Param>& Params() {
+  static const std::vector<Param> list = {
+      {"velocityDecay", [](GameManager& g, float v) { g.velocityDecay = v; }},
+      {"stretchFactor", [](GameManager& g, float v) { g.stretchFactor = v; }},
+      {"physicsSpeed", [](GameManager& g, float v) { g.physicsSpeed = v; }},
+      {"tightnessFactor", [](GameManager& g, float v) { g.tightnessFactor = v; }},
+      {"materialStickiness", [](GameManager& g, float v) { g.materialStickiness = v; }},
+      {"pokeEffect", [](GameManager& g, float v) { g.pokeEffect = v; }},
+      {"relativeMovementConstraint", [](GameManager& g, float v) { g.relativeMovementConstraint = v; }},
+      {"fingerPressStrength", [](GameManager& g, float v) { g.fingerPressStrength = v; }},
+      {"fingerRadius", [](GameManager& g, float v) { g.fingerRadius = v; }},
+      {"fingerStrength", [](GameManager& g, float v) { g.fingerStrength = v; }},
+      {"bubbleFrequency", [](GameManager& g, float v) { g.bubbleFrequency = v; }},
+      {"movementSoundDecayDuration", [](GameManager& g, float v) { g.movementSoundDecayDuration = v; }},
+      {"refractionLevel", [](GameManager& g, float v) { g.refractionLevel = v; }},
+  };
+  return list;
+}
+
+const float kInf = std::numeric_limits<float>::infinity();
+const std::vector<float> kHostile = {0.0f,  -1.0f,  -0.5f, 1.5f,  3.0f,   1e-30f, 1e30f, -1e30f,
+                                     3e38f, -3e38f, kInf,  -kInf, std::nanf(""), std::numeric_limits<float>::denorm_min()};
+
+// Presses, drags fast, holds, lifts, presses again on the other side; every
+// frame checks that the surface is finite.
+void Play(SimScene& t, const std::string& what) {
+  auto check = [&](int frame) {
+    auto& g = t.gm();
+    for (size_t k = 0; k < g.vecData.size(); ++k) {
+      ASSERT_TRUE(g.newPos[k].IsFinite()) << what << " frame " << frame << " vertex " << k;
+      ASSERT_TRUE(g.vecData[k].velocity.IsFinite()) << what << " frame " << frame << " vertex " << k;
+      ASSERT_TRUE(g.mesh->Normals()[k].IsFinite()) << what << " frame " << frame << " vertex " << k;
+      const auto uv = g.mesh->UVs()[k];
+      ASSERT_TRUE(std::isfinite(uv.x) && std::isfinite(uv.y)) << what << " frame " << frame << " vertex " << k;
+    }
+    ASSERT_TRUE(std::isfinite(static_cast<float>(t.s.moveSound->volume))) << what;
+  };
+  int frame = 0;
+  auto run = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      t.Frame();
+      check(++frame);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  };
+  t.Down(0, -1.0f, 0.5f);
+  run(3);
+  for (int i = 1; i <= 6 && !testing::Test::HasFatalFailure(); ++i) {
+    t.Move(0, -1.0f + 0.6f * static_cast<float>(i), 0.5f - 0.2f * static_cast<float>(i));  // fast: five sub-steps
+    run(1);
+  }
+  run(4);
+  t.Up(0);
+  run(2);
+  t.Down(1, 0.3f, -0.3f);
+  t.Down(2, -0.25f, 0.0f);
+  run(4);
+  t.Up(1);
+  t.Up(2);
+  run(20);
+}
+
+TEST(HostileParameters, EachParameterAloneStaysFinite) {
+  for (const Param& p : Params()) {
+    for (float v : kHostile) {
+      const std::string what = std::string(p.name) + " = " + std::to_string(v);
+      SimScene t;
+      t.gm().isStickyBubble = true;
+      t.gm().bubbleFrequency = 1;  // bubbles rise (unless this case changes it)
+      p.set(t.gm(), v);
+      t.gm().flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+      t.gm().Init();
+      Play(t, what);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(HostileParameters, AllZeroLikeAnEmptyFile) {
+  SimScene t;
+  for (const Param& p : Params()) p.set(t.gm(), 0.0f);
+  t.gm().isFixedDuringSwipe = false;
+  t.gm().Init();
+  const std::vector<simtest::Vec3> rest(t.gm().newPos.begin(), t.gm().newPos.end());
+  Play(t, "all zero");
+  // No decay, no springs, no depth pull, and a finger of radius 0 reaches no
+  // vertex: the sheet stays exactly where it was built.
+  for (size_t k = 0; k < rest.size(); ++k) ASSERT_EQ(t.gm().newPos[k], rest[k]) << k;
+}
+
+TEST(HostileParameters, AllAtOnce) {
+  for (float v : kHostile) {
+    SimScene t;
+    for (const Param& p : Params()) p.set(t.gm(), v);
+    t.gm().isStickyBubble = true;
+    t.gm().SetApplyInitialForces(true);
+    t.gm().Init();
+    Play(t, "all = " + std::to_string(v));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(HostileParameters, NanActsAsTheStartValue) {
+  // Two runs: one with NaN everywhere, one with the start values; they agree.
+  SimScene a;
+  for (const Param& p : Params()) p.set(a.gm(), std::nanf(""));
+  a.gm().Init();
+  a.Down(0, 0, 0);
+  a.Frames(3);
+  a.Move(0, 0.6f, 0.2f);
+  a.Frames(5);
+  const std::vector<simtest::Vec3> nanRun(a.gm().newPos.begin(), a.gm().newPos.end());
+  a.scene.reset();
+  SimScene b;
+  b.gm().Init();
+  b.Down(0, 0, 0);
+  b.Frames(3);
+  b.Move(0, 0.6f, 0.2f);
+  b.Frames(5);
+  for (size_t k = 0; k < nanRun.size(); ++k) ASSERT_EQ(nanRun[k], b.gm().newPos[k]) << k;
+}
+
+}  // namespace

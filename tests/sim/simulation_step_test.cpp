@@ -1,0 +1,202 @@
+// The per-frame step: integration, depth pull, springs, the lagging physics
+// speed, the menu fade, the move sound and the gallery freeze.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneNode.h"
+#include "engine/gfx/RenderSettings.h"
+#include "engine/ui/CanvasGroup.h"
+#include "gallery/UIGallery.h"
+#include "tests/sim/SimTestScene.h"
+
+namespace {
+
+using simtest::SimScene;
+using simtest::Vec3;
+
+// A sheet whose springs do nothing, so each step shows the integration alone.
+void WithoutSprings(SimScene& t) {
+  t.gm().stretchFactor = 0;
+  t.gm().Init();
+}
+
+TEST(SimulationStep, BorderNeverMovesAndDepthIsPulledBack) {
+  struct Case {
+    float physicsSpeed;
+    float pull;  // fraction of the depth error removed per step
+  };
+  for (Case c : {Case{1.0f, 0.02f}, Case{0.5f, 0.005f}}) {
+    SCOPED_TRACE(c.physicsSpeed);
+    SimScene t;
+    t.gm().physicsSpeed = c.physicsSpeed;
+    WithoutSprings(t);
+    const int k = t.gm().vi(12, 17);
+    const float rest = t.gm().origPos[static_cast<size_t>(k)].z;
+    t.gm().newPos[static_cast<size_t>(k)].z = rest + 1.0f;
+    const std::vector<Vec3> border0(t.gm().origPos.begin(), t.gm().origPos.end());
+    t.Frame();
+    EXPECT_NEAR(t.gm().newPos[static_cast<size_t>(k)].z - rest, 1.0f - c.pull, 1e-5f);
+    t.Frames(5);
+    EXPECT_NEAR(t.gm().newPos[static_cast<size_t>(k)].z - rest, std::pow(1.0f - c.pull, 6.0f), 1e-4f);
+    for (size_t i = 0; i < t.gm().vecData.size(); ++i) {
+      if (t.gm().vecData[i].isPermanentlyFixed) {
+        ASSERT_EQ(t.gm().newPos[i], border0[i]);
+      }
+    }
+  }
+}
+
+TEST(SimulationStep, DepthLeavingTheRangeStopsAtItsEdge) {
+  SimScene t;
+  WithoutSprings(t);
+  t.Data(10, 10).velocity = {0, 0, 100};
+  t.Data(30, 30).velocity = {0, 0, -100};
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.Pos(10, 10).z, 6.0f);
+  EXPECT_FLOAT_EQ(t.Pos(30, 30).z, -6.0f);
+}
+
+TEST(SimulationStep, StandingBubbleVertexMovesOnlyInThePlane) {
+  SimScene t;
+  t.gm().Init();
+  auto& b = t.Data(20, 20);
+  b.isBubble = true;
+  b.isCurrentlyFixed = true;
+  t.gm().newPos[static_cast<size_t>(t.gm().vi(21, 20))].x += 0.1f;  // stretch the spring to the right
+  const Vec3 before = t.Pos(20, 20);
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.Pos(20, 20).z, before.z);
+  EXPECT_GT(t.Pos(20, 20).x, before.x + 0.002f);
+  EXPECT_TRUE(b.velocity.x == 0 && b.velocity.y == 0 && b.velocity.z == 0);
+  EXPECT_TRUE(b.isCurrentlyFixed);  // the per-step reset leaves bubble vertices fixed
+}
+
+TEST(SimulationStep, PhysicsSpeedTakesEffectOneStepLate) {
+  SimScene t;
+  t.gm().stretchFactor = 0;
+  t.gm().velocityDecay = 0.01f;
+  t.gm().Init();
+  auto& v = t.Data(8, 30);
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 1.0f);
+
+  t.gm().physicsSpeed = 0.5f;
+  v.velocity = {1, 0, 0};
+  t.Frame();  // still the old speed: strong springs, but the heavy decay of a drop
+  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 1.0f);
+  EXPECT_FLOAT_EQ(v.velocity.x, 0.7f);
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 0.0625f);
+  EXPECT_FLOAT_EQ(v.velocity.x, 0.7f * 0.99f);
+}
+
+TEST(SimulationStep, ZeroPhysicsSpeedCoasts) {
+  SimScene t;
+  t.gm().physicsSpeed = 0;
+  t.gm().Init();
+  t.Frames(2);
+  EXPECT_EQ(t.gm().PhysicsStrength(), 0.0f);
+  // No depth pull and no springs: a displaced vertex only coasts on its velocity.
+  const size_t k = static_cast<size_t>(t.gm().vi(15, 15));
+  t.gm().newPos[k].z = 2.0f;
+  t.gm().vecData[k].velocity = {0, 0, 0.5f};
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.gm().newPos[k].z, 2.0f + 0.5f * 0.99f);
+}
+
+TEST(SimulationStep, SpringsPullAStretchedSheetTogether) {
+  SimScene t;
+  t.gm().Init();
+  const size_t k = static_cast<size_t>(t.gm().vi(20, 20));
+  t.gm().newPos[k].x += 0.2f;
+  t.Frame();
+  // 98 % of a strength-1 spring's error goes per visit; the neighbours follow, the sheet wobbles.
+  EXPECT_LT(std::fabs(t.gm().newPos[k].x - t.gm().origPos[k].x), 0.1f);
+  EXPECT_GT(t.gm().vecData[k].velocity.SqrMagnitude(), 0.0f);
+}
+
+TEST(SimulationStep, MenuFadesWhileTouchedAndReturns) {
+  SimScene t;
+  t.gm().Init();
+  auto* menu = t.s.mainMenuCanvas;
+  t.Frame();
+  EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
+  t.Down(0, 0, 0);
+  std::vector<float> alphas;
+  for (int i = 0; i < 10; ++i) {
+    t.Frame();
+    alphas.push_back(menu->alpha);
+    EXPECT_FALSE(menu->interactable);
+  }
+  EXPECT_NEAR(alphas[0], 0.9f, 1e-6f);
+  EXPECT_NEAR(alphas[4], 0.5f, 1e-6f);
+  EXPECT_NEAR(alphas[9], 0.0f, 1e-6f);
+  t.Up(0);
+  t.Frame();  // the lift frame still touches
+  EXPECT_NEAR(menu->alpha, 0.0f, 1e-6f);
+  // 0.3 s (9 frames at 30 fps) after the last touch the menu comes back, 0.1 per step.
+  int frames = 0;
+  while (menu->alpha < 1e-6f && frames < 20) {
+    t.Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 9);  // more than 0.3 s: the 10th frame, or the 9th by float rounding of the clock
+  EXPECT_LE(frames, 10);
+  EXPECT_NEAR(menu->alpha, 0.1f, 1e-6f);
+  EXPECT_TRUE(menu->interactable);
+  t.Frames(9);
+  EXPECT_NEAR(menu->alpha, 1.0f, 1e-6f);
+}
+
+TEST(SimulationStep, MoveSoundFallsAtTheSlimesRate) {
+  SimScene t;
+  t.gm().Init();
+  t.Frame();
+  ASSERT_TRUE(t.s.moveSound->isPlaying());
+  t.s.moveSound->volume = 1.0f;
+  t.Frames(10);
+  EXPECT_NEAR(t.s.moveSound->volume, 0.107f, 0.001f);  // 0.8^10
+
+  // A finger going down sets the volume to 1 at once; a fast drag keeps it up.
+  t.Down(0, 0, 0);
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.s.moveSound->volume, 1.0f);
+  t.Move(0, 1.0f, 0);
+  t.Frame();
+  EXPECT_FLOAT_EQ(t.gm().TargetSlimeMoveAudioVol(), 1.0f);
+  // The sound source follows the finger on the slime's plane.
+  EXPECT_GT(t.s.moveSound->Node().Position().x, 0.2f);
+}
+
+TEST(SimulationStep, GalleryFreezesTheSlime) {
+  SimScene t;
+  auto& galleryNode = t.Scene().CreateNode("Gallery");
+  auto& gallery = galleryNode.AddComponent<slimetoy::UIGallery>();
+  gallery.SelectionPanel = &galleryNode.CreateChild("SelectionPanel");
+  gallery.SelectionPanel->SetActive(false);
+  t.gm().uiGallery = &gallery;
+  t.gm().ambientLightColor = {0.3f, 0.1f, 0.2f, 1};
+  t.gm().Init();
+  t.Frame();
+  ASSERT_TRUE(t.s.moveSound->isPlaying());
+  gallery.SelectionPanel->SetActive(true);
+  t.s.mainMenuCanvas->alpha = 0.2f;
+  const std::vector<Vec3> before(t.gm().newPos.begin(), t.gm().newPos.end());
+  t.Down(0, 0, 0);
+  t.Frames(3);
+  EXPECT_FALSE(t.s.moveSound->isPlaying());
+  EXPECT_FLOAT_EQ(t.s.moveSound->volume, 0.0f);
+  EXPECT_FALSE(t.gm().IsFingerTouching());
+  EXPECT_FLOAT_EQ(t.s.mainMenuCanvas->alpha, 1.0f);
+  for (size_t k = 0; k < before.size(); ++k) ASSERT_EQ(t.gm().newPos[k], before[k]);
+
+  gallery.SelectionPanel->SetActive(false);
+  t.Frame();
+  EXPECT_TRUE(t.s.moveSound->isPlaying());
+  EXPECT_TRUE(t.gm().IsFingerTouching());
+  EXPECT_EQ(engine::RenderSettings::ambientLight, t.gm().ambientLightColor);
+}
+
+}  // namespace
