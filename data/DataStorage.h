@@ -15,6 +15,8 @@
 
 namespace slimetoy {
 
+class GameManager;
+
 class DataStorage {
  public:
   // Resource store prefix of the materials that records name.
@@ -56,6 +58,13 @@ class DataStorage {
   // Decodes a slime file's bytes; `name` is not used. Logs and throws SlimeDataFormatError.
   static MainData CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string& name = {});
 
+  // --- the live slime ---
+  // Captures `slimer` (MainData(GameManager)) and writes it to `path`.
+  static void Save(const std::string& path, GameManager& slimer);
+  // GetSlimeData(name), then applies the record to `slimer`. Throws
+  // SlimeDataFormatError (nothing applied) when the file cannot be decoded.
+  static void Load(const std::string& name, GameManager& slimer);
+
   // --- share strings ---
   // URL-safe Base64 of the raw-DEFLATE (level 6) bytes of the slime file that
   // SolveSlimeFilename(name) selects. Throws engine::FileNotFoundError
@@ -65,6 +74,9 @@ class DataStorage {
   // Throws engine::FormatError for malformed Base64, corrupt or oversized
   // compressed data, and SlimeDataFormatError for an undecodable slime.
   static MainData CreateSlimeDataFromBase64Compressed(const std::string& b64str);
+  // Decodes a share string and applies it to `slimer` with missing assets
+  // raised as MissingMaterialElementException (always reset afterwards).
+  static void CreateSlimeFromBase64Compressed(const std::string& b64str, GameManager& slimer);
 
   // Base64 (with "/") or Base64NoSlash label text; "" with the warning
   // "Invalid label format: " + label when it is not Base64.

@@ -18,6 +18,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneNode.h"
+#include "data/Base64.h"
+#include "data/ReadFromFile.h"
 
 namespace engine {
 class Camera;
@@ -181,6 +183,21 @@ class CommonUtils {
   static bool isEditorLeftControl() { return false; }
   static bool isEditorKey(int /*key*/) { return false; }
   static bool isEditorKeyDown(int /*key*/) { return false; }
+
+  // --- Base64 and whole-file reads (the slime file store's; data/) -------------
+  static std::string Base64Encode(std::string_view text) { return commonutils_io::Base64Encode(text); }
+  static std::string Base64Decode(std::string_view data) { return commonutils_io::Base64Decode(data); }
+  static std::string Base64NoSlashEncode(std::string_view text) { return commonutils_io::Base64NoSlashEncode(text); }
+  static std::string Base64NoSlashDecode(std::string_view data) { return commonutils_io::Base64NoSlashDecode(data); }
+  static std::string Base64UriSafeEncode(std::span<const uint8_t> bytes) {
+    return commonutils_io::Base64UriSafeEncode(bytes);
+  }
+  static std::vector<uint8_t> Base64UriSafeDecode(std::string_view text) {
+    return commonutils_io::Base64UriSafeDecode(text);
+  }
+  static commonutils_io::ReadResult ReadFromFile(const std::string& fname) {
+    return commonutils_io::ReadFromFile(fname);
+  }
 
  private:
   template <class T>
