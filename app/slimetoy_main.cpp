@@ -1,16 +1,25 @@
-// slimetoy: the slime toy. The window arrives with the renderer; until then the
-// program says so plainly.
+// slimetoy: the slime toy. `slimetoy --help` lists the options.
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "engine/core/Errors.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      std::cout << "usage: slimetoy [options]\n\nThe slime toy.\n";
-      return 0;
-    }
+  const auto start = std::chrono::steady_clock::now();
+  slimetoy::CommandLine cl;
+  try {
+    cl = slimetoy::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const engine::ArgumentError& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 2;
   }
-  std::cout << "slimetoy: the window is not there yet; this build has the engine core only.\n";
-  return 0;
+  if (cl.help) {
+    std::cout << slimetoy::CommandLine::Usage();
+    return 0;
+  }
+  return slimetoy::App::Run(cl, start);
 }

@@ -30,5 +30,5 @@ function(slimetoy_test_suite name folder)
   target_link_libraries(${name} PRIVATE slimetoy_game slimetoy_testsupport GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE ${SLIMETOY_WARNINGS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SLIMETOY_ASSETS=${PROJECT_BINARY_DIR}/assets;SLIMETOY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "SLIMETOY_ASSETS=${PROJECT_BINARY_DIR}/assets")
 endfunction()

@@ -24,7 +24,7 @@ std::string AssetDir() {
 
 std::string SourceDir() {
   const char* v = std::getenv("SLIMETOY_SOURCE_DIR");
-  return v ? v : ".";
+  return v && *v ? v : SLIMETOY_TEST_SOURCE_DIR;
 }
 
 }  // namespace testsupport

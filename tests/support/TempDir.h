@@ -20,7 +20,7 @@ class TempDir {
 
 // Folder of the built asset tree (SLIMETOY_ASSETS set by CTest).
 std::string AssetDir();
-// Root of the source tree (SLIMETOY_SOURCE_DIR set by CTest).
+// Root of the source tree ($SLIMETOY_SOURCE_DIR, else the tree the tests were built from).
 std::string SourceDir();
 
 }  // namespace testsupport

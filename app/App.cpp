@@ -1,0 +1,181 @@
+#include "app/App.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/AppComponents.h"
+#include "app/InputScript.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Window.h"
+#include "sim/GameManager.h"
+
+namespace slimetoy {
+namespace {
+
+// Headless runs without --frames and without a script show this many frames.
+constexpr int64_t kDefaultHeadlessFrames = 60;
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+void PrintStats(const engine::MainLoop& loop, double firstFrameMs) {
+  std::vector<float> work = loop.FrameWorkSeconds();
+  std::printf("slimetoy: first frame %.1f ms after start\n", firstFrameMs);
+  if (work.empty()) return;
+  std::sort(work.begin(), work.end());
+  double median = work.size() % 2 ? work[work.size() / 2] : 0.5 * (work[work.size() / 2 - 1] + work[work.size() / 2]);
+  std::printf("slimetoy: %zu frames at %dx%d, median frame %.2f ms of work, slowest %.2f ms\n", work.size(),
+              engine::Screen::Width(), engine::Screen::Height(), median * 1000.0, work.back() * 1000.0);
+}
+
+}  // namespace
+
+std::string App::DemoScriptPath() {
+  return engine::files::Join(engine::files::Join(engine::Paths::AssetDir(), "Scripts"), "Demo.json");
+}
+
+std::string App::DemoScreenshotPath() {
+  return engine::files::Join(engine::Paths::UserDataDir(), "slimetoy-demo.png");
+}
+
+void App::RegisterToy() {
+  RegisterAppComponents(engine::ComponentRegistry::Instance());
+  static const std::string kFirst[] = {"GameScene"};
+  engine::SceneLoader::RegisterAll(kFirst);
+}
+
+int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point processStart) {
+  CommandLine cl = options;
+  engine::Paths::SetUserDataDir(cl.dataDir);
+  engine::Paths::SetAssetDir(cl.assets);
+  if (!engine::files::IsDirectory(engine::Paths::AssetDir())) {
+    std::cerr << "slimetoy: no asset folder at " << engine::Paths::AssetDir()
+              << " (build the toy first, or give --assets DIR)\n";
+    return 2;
+  }
+  try {
+    engine::files::CreateDirectories(engine::Paths::UserDataDir());
+    engine::log::OpenFile(engine::files::Join(engine::Paths::UserDataDir(), "slimetoy.log"));
+  } catch (const engine::Error& e) {
+    std::cerr << "slimetoy: cannot use the user data folder: " << e.what() << "\n";
+    return 2;
+  }
+  if (cl.seed) engine::Random::Seed(*cl.seed);
+  engine::Time::SetVSyncCount(cl.vsync ? 1 : 0);
+  GameManager::startSlimeOverride = cl.slime;
+
+  // Where a window cannot be, the run becomes a short headless demo.
+  bool demo = false;
+  auto becomeDemo = [&](const std::string& why) {
+    std::cout << "slimetoy: " << why << "\nslimetoy: running a short headless demo instead (a drag across the slime)\n";
+    demo = true;
+    cl.headless = true;
+    if (cl.script.empty()) cl.script = DemoScriptPath();
+    if (cl.screenshot.empty()) cl.screenshot = DemoScreenshotPath();
+  };
+  if (!cl.headless && !engine::Window::DisplayAvailable())
+    becomeDemo("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+
+  std::optional<InputScript> script;
+  if (!cl.script.empty()) {
+    try {
+      script = InputScript::Load(cl.script);
+    } catch (const engine::Error& e) {
+      std::cerr << "slimetoy: " << e.what() << "\n";
+      return 2;
+    }
+  }
+
+  engine::MainLoopSettings settings;
+  settings.headless = cl.headless;
+  settings.width = cl.width;
+  settings.height = cl.height;
+  settings.headlessFrameTime = cl.headlessFrameTime;
+  std::unique_ptr<engine::MainLoop> loop;
+  try {
+    try {
+      loop = std::make_unique<engine::MainLoop>(settings);
+    } catch (const engine::WindowError& e) {
+      becomeDemo(e.what());
+      settings.headless = true;
+      if (!script) script = InputScript::Load(cl.script);
+      loop = std::make_unique<engine::MainLoop>(settings);
+    }
+  } catch (const engine::Error& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 1;
+  }
+
+  int status = 0;
+  try {
+    RegisterToy();
+    std::string scene = cl.scene.empty() ? "GameScene" : cl.scene;
+    if (engine::SceneManager::BuildIndexOf(scene) < 0) {
+      std::string names;
+      for (const std::string& n : engine::SceneLoader::Available()) names += (names.empty() ? "" : ", ") + n;
+      std::cerr << "slimetoy: no scene \"" << scene << "\" in " << engine::Paths::AssetDir()
+                << "/Scenes (there are: " << (names.empty() ? "none" : names) << ")\n";
+      return 2;
+    }
+    engine::SceneManager::LoadScene(scene);
+    engine::SceneManager::Tick();
+
+    if (script) loop->SetFrameStart([&script](int64_t frame) { script->Feed(frame); });
+    std::optional<int64_t> frames;
+    if (cl.frames) frames = *cl.frames;
+    else if (cl.headless) frames = script ? script->FrameCount() : kDefaultHeadlessFrames;
+
+    double firstFrameMs = 0;
+    if (!frames || *frames > 0) {
+      loop->Run(1);
+      firstFrameMs = Milliseconds(std::chrono::steady_clock::now() - processStart);
+      loop->Run(frames);
+    }
+    if (!cl.screenshot.empty()) {
+      loop->WriteScreenshot(cl.screenshot);
+      std::cout << "slimetoy: " << (demo ? "the demo's last frame is in " : "wrote the last frame to ")
+                << Absolute(cl.screenshot) << "\n";
+    }
+    if (cl.stats) PrintStats(*loop, firstFrameMs);
+  } catch (const engine::ArgumentError& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    status = 2;
+  } catch (const engine::FormatError& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    status = 2;
+  } catch (const std::exception& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    status = 1;
+  }
+
+  // Shut-down: what the user changed is kept, then the scene goes while GL lives.
+  engine::Prefs::Save();
+  engine::SceneManager::Reset();
+  loop.reset();
+  engine::log::OpenFile("");
+  return status;
+}
+
+}  // namespace slimetoy

@@ -1,0 +1,94 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "engine/core/Errors.h"
+
+namespace slimetoy {
+namespace {
+
+template <class T>
+T ParseNumber(const std::string& option, const std::string& text, T min, T max) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !(value >= min && value <= max)) {
+    throw engine::ArgumentError(option + " needs a number from " + std::to_string(min) + " to " +
+                                std::to_string(max) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw engine::ArgumentError(a + " needs a value (see --help)");
+      return args[++i];
+    };
+    if (a == "-h" || a == "--help") {
+      cl.help = true;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--frames") {
+      cl.frames = ParseNumber<int>(a, value(), 0, 100000000);
+    } else if (a == "--script") {
+      cl.script = value();
+    } else if (a == "--screenshot") {
+      cl.screenshot = value();
+    } else if (a == "--seed") {
+      cl.seed = ParseNumber<uint32_t>(a, value(), 0, UINT32_MAX);
+    } else if (a == "--data-dir") {
+      cl.dataDir = value();
+    } else if (a == "--assets") {
+      cl.assets = value();
+    } else if (a == "--slime") {
+      cl.slime = value();
+    } else if (a == "--scene") {
+      cl.scene = value();
+    } else if (a == "--size") {
+      const std::string& v = value();
+      size_t x = v.find('x');
+      if (x == std::string::npos) throw engine::ArgumentError("--size needs WIDTHxHEIGHT, not '" + v + "'");
+      cl.width = ParseNumber<int>(a, v.substr(0, x), 16, 8192);
+      cl.height = ParseNumber<int>(a, v.substr(x + 1), 16, 8192);
+    } else if (a == "--no-vsync") {
+      cl.vsync = false;
+    } else if (a == "--stats") {
+      cl.stats = true;
+    } else {
+      throw engine::ArgumentError("unknown option '" + a + "' (see --help)");
+    }
+  }
+  return cl;
+}
+
+std::string CommandLine::Usage() {
+  return "usage: slimetoy [options]\n"
+         "\n"
+         "Poke, press and drag the slime with the mouse or your fingers.\n"
+         "\n"
+         "options:\n"
+         "  --headless          run without a window or sound device (off-screen rendering)\n"
+         "  --frames N          stop after N frames (headless default: the script's length, else 60)\n"
+         "  --screenshot FILE   write the last frame as a PNG picture\n"
+         "  --script FILE       play scripted fingers, clicks and waits (JSON, see app/README.md)\n"
+         "  --seed N            seed the random generator, so a run repeats\n"
+         "  --slime NAME        open this slime (for example Slime1)\n"
+         "  --scene NAME        open this scene of the asset folder (default GameScene)\n"
+         "  --size WxH          window or frame size in pixels (default 540x960)\n"
+         "  --no-vsync          do not wait for the screen's vertical blank\n"
+         "  --stats             print the time to the first frame and the frame times\n"
+         "  --data-dir DIR      user data folder (default $XDG_DATA_HOME/slimetoy)\n"
+         "  --assets DIR        asset folder (default: the one installed with the program)\n"
+         "  -h, --help          this text\n"
+         "\n"
+         "Without a display (no DISPLAY or WAYLAND_DISPLAY) it plays a short demo headless\n"
+         "and writes its last frame to a picture. Escape or closing the window quits.\n";
+}
+
+}  // namespace slimetoy

@@ -1,0 +1,33 @@
+// Options of the slimetoy program, parsed from its command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace slimetoy {
+
+struct CommandLine {
+  bool help = false;
+  bool headless = false;           // no window, no audio device (EGL off-screen)
+  std::optional<int> frames;       // stop after this many frames
+  std::string script;              // scripted fingers and clicks (JSON)
+  std::string screenshot;          // PNG written after the last frame
+  std::optional<uint32_t> seed;    // seeds the shared random generator
+  std::string dataDir;             // user data folder override
+  std::string assets;              // asset folder override
+  std::string slime;               // slime to open instead of the last used one
+  std::string scene;               // scene to open by name (default "GameScene")
+  int width = 540;                 // window or frame size in pixels
+  int height = 960;
+  bool vsync = true;
+  bool stats = false;              // print start-up and frame times at the end
+  float headlessFrameTime = 1.0f / 30;  // fixed frame time of headless runs, seconds
+
+  // Throws engine::ArgumentError with a message naming the bad option.
+  static CommandLine Parse(const std::vector<std::string>& args);
+  static std::string Usage();
+};
+
+}  // namespace slimetoy

@@ -1,0 +1,115 @@
+// Start-up and frame time of the toy itself, headless at 540 x 960 through
+// EGL (llvmpipe): building the loop and loading the main scene with the
+// default slime up to the end of the first frame, and steady frames of the
+// main scene idle and under a dragging finger. Baseline: a frame of an empty
+// scene (one camera clearing the screen) in the same run, so the figures
+// read as ratios. Run from the build folder (the built asset tree beside it):
+//   build/bench/startup_bench [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/input/FingerInput.h"
+#include "engine/platform/InputRouter.h"
+#include "engine/platform/MainLoop.h"
+#include "sim/GameManager.h"
+
+namespace {
+
+// Keeps the user data of the benchmark runs out of the real one.
+struct Folders {
+  Folders() {
+    // The benchmark lives in build/bench; the asset tree in build/assets.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string assets = (exe.parent_path().parent_path() / "assets").string();
+    if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
+    engine::Paths::SetUserDataDir("/tmp/slimetoy-bench-data");
+    engine::log::SetStderr(false);
+  }
+};
+
+engine::MainLoopSettings Headless() {
+  engine::MainLoopSettings s;
+  s.headless = true;
+  return s;
+}
+
+void LoadGameScene() {
+  engine::Prefs::Unload();
+  engine::Resources::Clear();
+  engine::Time::Reset();
+  engine::Random::Seed(1);
+  slimetoy::App::RegisterToy();
+  engine::SceneManager::LoadScene("GameScene");
+  engine::SceneManager::Tick();
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+  static Folders folders;
+  for (auto _ : state) {
+    auto loop = std::make_unique<engine::MainLoop>(Headless());
+    LoadGameScene();
+    loop->Run(1);
+    state.PauseTiming();
+    engine::SceneManager::Reset();
+    loop.reset();
+    state.ResumeTiming();
+  }
+}
+
+void EmptySceneFrame(benchmark::State& state) {
+  static Folders folders;
+  engine::MainLoop loop(Headless());
+  engine::SceneManager::Reset();
+  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>();
+  loop.Run(5);
+  for (auto _ : state) loop.Frame();
+  engine::SceneManager::Reset();
+}
+
+void GameSceneFrame(benchmark::State& state, bool dragging) {
+  static Folders folders;
+  engine::MainLoop loop(Headless());
+  LoadGameScene();
+  loop.Run(5);
+  int64_t step = 0;
+  if (dragging) engine::InputRouter::PointerDown(0, {270, 480});
+  for (auto _ : state) {
+    if (dragging) {
+      // Back and forth across the middle, 3 local units a second.
+      float x = 270 + 150 * std::sin(static_cast<float>(step++) * 0.2f);
+      engine::InputRouter::PointerMove(0, {x, 480 + 0.5f * (x - 270)});
+    }
+    loop.Frame();
+  }
+  engine::InputRouter::ReleaseAll();
+  loop.Frame();
+  engine::SceneManager::Reset();
+  engine::FingerInput::Reset();
+  engine::InputRouter::Reset();
+}
+
+}  // namespace
+
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneFrame, idle, false)->Name("Frame/GameScene_idle")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneFrame, dragging, true)->Name("Frame/GameScene_dragging")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

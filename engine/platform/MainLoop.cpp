@@ -1,0 +1,162 @@
+#include "engine/platform/MainLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/GlRenderer.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/input/FingerInput.h"
+#include "engine/platform/InputRouter.h"
+#include "engine/platform/QuitSignal.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/gl/EglContext.h"
+#include "engine/platform/gl/Gl.h"
+#include "engine/ui/CanvasRenderer.h"
+
+namespace engine {
+namespace {
+
+// A window frame never reports more than this, so a stall (window dragged,
+// machine suspended) does not throw the simulation a huge step.
+constexpr float kMaxFrameSeconds = 1.0f / 3;
+constexpr size_t kMaxWorkSamples = 100000;
+
+}  // namespace
+
+MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
+  QuitSignal::Install();
+  if (settings_.headless) {
+    headlessContext_ = std::make_unique<EglContext>();
+    Screen::SetSize(settings_.width, settings_.height);
+  } else {
+    window_ = std::make_unique<Window>(settings_.title, settings_.width, settings_.height);
+    SDL_StopTextInput();  // on only while an input field wants typed text
+    ApplySize();
+  }
+  renderer_ = std::make_unique<GlRenderer>(Context());
+  canvas_ = std::make_unique<ui::CanvasRenderer>();
+  canvas_->AttachTo(*renderer_);
+  mixer_ = std::make_unique<AudioMixer>();
+  if (!settings_.headless && settings_.audioDevice) {
+    device_ = std::make_unique<AudioDevice>(*mixer_);
+    if (!device_->IsOpen()) device_.reset();
+  }
+  workSeconds_.reserve(4096);
+}
+
+MainLoop::~MainLoop() {
+  // The device pulls from the mixer on its own thread: it goes first.
+  device_.reset();
+  mixer_.reset();
+  canvas_->Detach();
+  canvas_.reset();
+  renderer_.reset();
+  headlessContext_.reset();
+  window_.reset();
+}
+
+GlContext& MainLoop::Context() {
+  if (window_) return window_->Context();
+  return *headlessContext_;
+}
+
+bool MainLoop::QuitRequested() const { return quit_ || QuitSignal::Requested(); }
+
+void MainLoop::ApplySize() {
+  GlContext& ctx = window_->Context();
+  int dw = ctx.DrawableWidth(), dh = ctx.DrawableHeight();
+  input_.SetSizes(window_->Width(), window_->Height(), dw, dh);
+  if (dw >= 1 && dh >= 1) Screen::SetSize(dw, dh);
+}
+
+void MainLoop::PollEvents() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (input_.Handle(e)) {
+      case SdlInput::Result::Quit: quit_ = true; break;
+      case SdlInput::Result::Resized: ApplySize(); break;
+      case SdlInput::Result::None: break;
+    }
+  }
+}
+
+void MainLoop::Frame() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  float dt = settings_.headlessFrameTime;
+  if (!settings_.headless) {
+    if (frames_ > 0) {
+      dt = std::chrono::duration<float>(start - lastFrameStart_).count();
+      dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
+    } else {
+      int fps = Time::TargetFrameRate();
+      dt = 1.0f / static_cast<float>(fps > 0 ? fps : 30);
+    }
+  }
+  lastFrameStart_ = start;
+
+  PollEvents();
+  if (frameStart_) frameStart_(frames_);
+  Time::BeginFrame(dt);
+  FingerInput::Update();
+  SceneManager::ActiveScene().Frame();
+  SceneManager::Tick();
+  mixer_->Update();
+
+  if (window_) {
+    // Typed text only while an input field wants it (keeps IME pop-ups away otherwise).
+    bool wantText = InputRouter::WantsText();
+    if (wantText != textInputOn_) {
+      if (wantText) SDL_StartTextInput();
+      else SDL_StopTextInput();
+      textInputOn_ = wantText;
+    }
+    int interval = Time::VSyncCount();
+    if (interval != appliedSwapInterval_) {
+      window_->Context().SetSwapInterval(interval);
+      appliedSwapInterval_ = interval;
+    }
+  }
+  renderer_->RenderFrame(SceneManager::ActiveScene());
+  Context().SwapBuffers();
+  // Headless there is no swap to wait for: finish the frame so that it is
+  // complete when it ends (its time measures the whole work).
+  if (!window_) glFinish();
+  ++frames_;
+
+  if (workSeconds_.size() < kMaxWorkSamples) workSeconds_.push_back(std::chrono::duration<float>(Clock::now() - start).count());
+}
+
+int64_t MainLoop::Run(std::optional<int64_t> maxFrames) {
+  const int64_t first = frames_;
+  pacer_.Reset();
+  while (!QuitRequested() && (!maxFrames || frames_ < *maxFrames)) {
+    Frame();
+    if (!settings_.headless) pacer_.Wait(Time::TargetFrameRate());
+  }
+  return frames_ - first;
+}
+
+std::shared_ptr<Texture2D> MainLoop::CaptureFrame() {
+  // A window's back buffer is undefined after the swap, and before the first
+  // frame nothing was drawn: draw the same state (again).
+  if (window_ || frames_ == 0) renderer_->RenderFrame(SceneManager::ActiveScene());
+  return renderer_->CaptureScreen();
+}
+
+void MainLoop::WriteScreenshot(const std::string& path) {
+  std::shared_ptr<Texture2D> picture = CaptureFrame();
+  files::WriteAtomic(path, ImageCodec::EncodePng(*picture));
+}
+
+}  // namespace engine

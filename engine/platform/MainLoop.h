@@ -1,0 +1,112 @@
+// MainLoop: the engine's frame loop, in a window (SDL2, OpenGL, sound) or
+// headless (EGL off-screen, no window, no sound device). One frame:
+//   1. the window's events: mouse, touch and keys through InputRouter
+//      (headless: none), then the frame-start hook (input scripts feed here)
+//   2. Time::BeginFrame(dt): the real frame time in a window (at most 1/3 s),
+//      the fixed headlessFrameTime headless, so headless runs repeat exactly
+//   3. FingerInput::Update()
+//   4. the active scene's Frame(), then SceneManager::Tick()
+//   5. the audio mixer's Update() (the sources' state advances headless too)
+//   6. rendering with the loop's Renderer (the interface canvases last), then the swap
+//   7. in a window, a wait for the next frame at Time::TargetFrameRate();
+//      vertical sync follows Time::VSyncCount()
+// A window closes on its close button, Escape, SIGINT or SIGTERM; headless
+// runs stop on the signals or after the frames asked for.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/SdlInput.h"
+
+namespace engine {
+
+class AudioDevice;
+class AudioMixer;
+class GlContext;
+class GlRenderer;
+class Texture2D;
+class Window;
+namespace ui {
+class CanvasRenderer;
+}
+
+struct MainLoopSettings {
+  bool headless = false;
+  int width = 540;   // window or off-screen frame, pixels
+  int height = 960;
+  std::string title = "slimetoy";
+  float headlessFrameTime = 1.0f / 30;  // seconds per headless frame
+  bool audioDevice = true;              // open the sound output (windowed runs only)
+};
+
+class MainLoop {
+ public:
+  // Opens the window (WindowError when it cannot) or the headless context,
+  // the renderer (it becomes Renderer::Current()) and the audio mixer; sets
+  // the Screen size. Installs the SIGINT/SIGTERM handlers.
+  explicit MainLoop(const MainLoopSettings& settings);
+  ~MainLoop();
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
+
+  bool Headless() const { return settings_.headless; }
+  GlContext& Context();
+  GlRenderer& Renderer() { return *renderer_; }
+  AudioMixer& Mixer() { return *mixer_; }
+  // Null headless, or when no sound device could be opened.
+  AudioDevice* Device() { return device_.get(); }
+  // Null headless.
+  Window* GetWindow() { return window_.get(); }
+
+  // Called at the start of every frame with the frame's index (0 first),
+  // after the window's events and before the input is applied.
+  void SetFrameStart(std::function<void(int64_t frame)> hook) { frameStart_ = std::move(hook); }
+
+  // Runs frames until a quit request or, when given, `maxFrames` frames in
+  // all (counting those run before). Returns the frames this call ran.
+  int64_t Run(std::optional<int64_t> maxFrames = std::nullopt);
+  // Runs one frame (steps 1 to 6 of the file comment; no pacing wait).
+  void Frame();
+  void RequestQuit() { quit_ = true; }
+  bool QuitRequested() const;
+  int64_t FramesRun() const { return frames_; }
+
+  // What the last frame showed, drawn again without advancing anything.
+  std::shared_ptr<Texture2D> CaptureFrame();
+  // CaptureFrame() written as a PNG file (whole, through a temporary file).
+  void WriteScreenshot(const std::string& path);
+
+  // Seconds of work (without the pacing wait) of each frame run so far, the
+  // first frame's included; the first 100000 frames only.
+  const std::vector<float>& FrameWorkSeconds() const { return workSeconds_; }
+
+ private:
+  void PollEvents();
+  void ApplySize();
+
+  MainLoopSettings settings_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<GlContext> headlessContext_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<ui::CanvasRenderer> canvas_;
+  std::unique_ptr<AudioMixer> mixer_;
+  std::unique_ptr<AudioDevice> device_;
+  std::function<void(int64_t)> frameStart_;
+  SdlInput input_;
+  FramePacer pacer_;
+  std::chrono::steady_clock::time_point lastFrameStart_{};
+  int appliedSwapInterval_ = -2;  // nothing applied yet
+  bool textInputOn_ = false;
+  int64_t frames_ = 0;
+  bool quit_ = false;
+  std::vector<float> workSeconds_;
+};
+
+}  // namespace engine

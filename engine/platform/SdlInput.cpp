@@ -1,0 +1,142 @@
+#include "engine/platform/SdlInput.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/platform/InputRouter.h"
+
+namespace engine {
+
+void SdlInput::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+  windowWidth_ = windowWidth > 0 ? windowWidth : 1;
+  windowHeight_ = windowHeight > 0 ? windowHeight : 1;
+  drawableWidth_ = drawableWidth > 0 ? drawableWidth : windowWidth_;
+  drawableHeight_ = drawableHeight > 0 ? drawableHeight : windowHeight_;
+}
+
+Vec2 SdlInput::MouseToScreen(int x, int y) const {
+  // Pixel centres: the window's top row y = 0 is screen row height - 1.
+  float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+  float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(drawableHeight_) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+Vec2 SdlInput::TouchToScreen(float x, float y) const {
+  return {x * static_cast<float>(drawableWidth_), (1.0f - y) * static_cast<float>(drawableHeight_)};
+}
+
+int SdlInput::FingerIndexOf(int64_t touchFinger) const {
+  for (size_t i = 1; i < touches_.size(); ++i)
+    if (touches_[i].used && touches_[i].id == touchFinger) return static_cast<int>(i);
+  return -1;
+}
+
+int SdlInput::TakeFingerIndex(int64_t touchFinger) {
+  for (size_t i = 1; i < touches_.size(); ++i)
+    if (!touches_[i].used) {
+      touches_[i] = {true, touchFinger};
+      return static_cast<int>(i);
+    }
+  return -1;
+}
+
+void SdlInput::LiftAll() {
+  InputRouter::ReleaseAll();
+  touches_.fill(TouchSlot{});
+}
+
+SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return Result::Quit;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return Result::Quit;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          return Result::Resized;
+        case SDL_WINDOWEVENT_LEAVE:
+          InputRouter::HoverEnd(InputRouter::kMouseFinger);
+          return Result::None;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Releases that happen while another window has the focus never
+          // arrive: lift now rather than leave a finger pressed in the slime.
+          LiftAll();
+          return Result::None;
+        default:
+          return Result::None;
+      }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return Result::None;
+      InputRouter::PointerDown(InputRouter::kMouseFinger, MouseToScreen(e.button.x, e.button.y));
+      return Result::None;
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return Result::None;
+      Vec2 p = MouseToScreen(e.motion.x, e.motion.y);
+      if (InputRouter::IsDown(InputRouter::kMouseFinger)) InputRouter::PointerMove(InputRouter::kMouseFinger, p);
+      else InputRouter::Hover(InputRouter::kMouseFinger, p);
+      return Result::None;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return Result::None;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      InputRouter::Scroll(MouseToScreen(x, y), {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+      return Result::None;
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return Result::None;
+      InputRouter::PointerMove(InputRouter::kMouseFinger, MouseToScreen(e.button.x, e.button.y));
+      InputRouter::PointerUp(InputRouter::kMouseFinger);
+      return Result::None;
+    case SDL_FINGERDOWN: {
+      int index = FingerIndexOf(e.tfinger.fingerId);
+      if (index < 0) index = TakeFingerIndex(e.tfinger.fingerId);
+      if (index >= 0) InputRouter::PointerDown(index, TouchToScreen(e.tfinger.x, e.tfinger.y));
+      return Result::None;
+    }
+    case SDL_FINGERMOTION: {
+      int index = FingerIndexOf(e.tfinger.fingerId);
+      if (index >= 0) InputRouter::PointerMove(index, TouchToScreen(e.tfinger.x, e.tfinger.y));
+      return Result::None;
+    }
+    case SDL_FINGERUP: {
+      int index = FingerIndexOf(e.tfinger.fingerId);
+      if (index < 0) return Result::None;
+      InputRouter::PointerMove(index, TouchToScreen(e.tfinger.x, e.tfinger.y));
+      InputRouter::PointerUp(index);
+      touches_[static_cast<size_t>(index)] = TouchSlot{};
+      return Result::None;
+    }
+    case SDL_KEYDOWN:
+      switch (e.key.keysym.sym) {
+        // Escape edits the text when a field is selected, else it closes the toy.
+        case SDLK_ESCAPE:
+          if (!InputRouter::WantsText()) return Result::Quit;
+          InputRouter::KeyDown(ui::Key::Escape);
+          break;
+        case SDLK_BACKSPACE: InputRouter::KeyDown(ui::Key::Backspace); break;
+        case SDLK_DELETE: InputRouter::KeyDown(ui::Key::Delete); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: InputRouter::KeyDown(ui::Key::Enter); break;
+        case SDLK_TAB: InputRouter::KeyDown(ui::Key::Tab); break;
+        case SDLK_LEFT: InputRouter::KeyDown(ui::Key::Left); break;
+        case SDLK_RIGHT: InputRouter::KeyDown(ui::Key::Right); break;
+        case SDLK_UP: InputRouter::KeyDown(ui::Key::Up); break;
+        case SDLK_DOWN: InputRouter::KeyDown(ui::Key::Down); break;
+        case SDLK_HOME: InputRouter::KeyDown(ui::Key::Home); break;
+        case SDLK_END: InputRouter::KeyDown(ui::Key::End); break;
+        default: break;
+      }
+      return Result::None;
+    case SDL_TEXTINPUT:
+      InputRouter::Text(e.text.text);
+      return Result::None;
+    default:
+      return Result::None;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/InputScript.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Files.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/input/FingerInput.h"
+#include "engine/platform/InputRouter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using engine::FingerInput;
+using slimetoy::InputScript;
+
+TEST(InputScriptFormat, MistakesAreNamedWithTheirStep) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"{\"steps\": [", "drag.json: "},
+      {"[]", "expected an object with \"steps\""},
+      {R"({"steps": [], "loop": true})", "unknown key \"loop\""},
+      {R"({"steps": {}})", "\"steps\" must be a list"},
+      {R"({"steps": [{"wait": 1}, {"tap": 0}]})", "step 2: needs one of"},
+      {R"({"steps": [{"wait": -3}]})", "step 1: \"wait\" must be from 0"},
+      {R"({"steps": [{"wait": 1.5}]})", "step 1: \"wait\" needs a whole number"},
+      {R"({"steps": [{"down": 0}]})", "step 1: \"down\" needs \"screen\", \"slime\" or \"node\""},
+      {R"({"steps": [{"down": 0, "screen": [1]}]})", "step 1: \"screen\" needs [x, y]"},
+      {R"({"steps": [{"down": 0, "screen": [1, 2], "slime": [0, 0]}]})", "both \"screen\" and \"slime\""},
+      {R"({"steps": [{"down": 99, "screen": [1, 2]}]})", "finger 99 is not one of 0 to 19"},
+      {R"({"steps": [{"down": 0, "screen": [1, 2], "frames": 3}]})", "unknown key \"frames\" for \"down\""},
+      {R"({"steps": [{"up": 0}]})", "step 1: finger 0 is not down"},
+      {R"({"steps": [{"down": 1, "node": "A"}, {"click": "B", "finger": 1}]})", "step 2: finger 1 is already down"},
+      {R"({"steps": [{"down": 1, "node": "A"}, {"move": 1, "node": "B", "frames": 0}]})",
+       "step 2: \"frames\" must be from 1"},
+      {R"({"steps": [{"click": ""}]})", "\"click\" needs a node name"},
+      {R"({"steps": [{"up": 0, "wait": 2}]})", "both \"wait\" and \"up\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      InputScript::Parse(c.text, "drag.json");
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const engine::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << "\n -> " << e.what();
+    }
+  }
+  EXPECT_THROW(InputScript::Load("/nonexistent/drag.json"), engine::FileNotFoundError);
+}
+
+class InputScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneManager::Reset();
+    engine::Time::Reset();
+    FingerInput::Reset();
+    engine::InputRouter::Reset();
+    engine::Scene& scene = engine::SceneManager::ActiveScene();
+    engine::SceneNode& canvas = scene.CreateNode("Canvas");
+    canvas.AddComponent<engine::ui::Canvas>().referenceWidth = 0;  // one unit per pixel
+    engine::SceneNode& button = scene.CreateNode("OkButton", &canvas);
+    auto& rect = button.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.pivot = {0, 0};
+    rect.anchoredPosition = {100, 200};
+    rect.sizeDelta = {60, 40};
+  }
+  void TearDown() override {
+    engine::SceneManager::Reset();
+    FingerInput::Reset();
+    engine::InputRouter::Reset();
+  }
+  // Plays the script's frames; calls check(frame) after each frame's input is applied.
+  template <class Check>
+  void Play(InputScript& script, Check check) {
+    for (int64_t f = 0; f < script.FrameCount(); ++f) {
+      script.Feed(f);
+      engine::Time::BeginFrame(1.0f / 30);
+      FingerInput::Update();
+      check(f);
+    }
+  }
+};
+
+TEST_F(InputScriptRun, StepsTakeTheirFramesAndMovesEndOnTheTarget) {
+  InputScript script = InputScript::Parse(R"({"steps": [
+    {"wait": 2},
+    {"down": 4, "screen": [10, 10]},
+    {"move": 4, "screen": [40, 70], "frames": 3},
+    {"up": 4},
+    {"click": "OkButton"}
+  ]})");
+  ASSERT_EQ(script.FrameCount(), 2 + 1 + 3 + 1 + 2);
+  std::vector<std::string> seen;
+  Play(script, [&](int64_t) {
+    const engine::Finger* f = FingerInput::Fingers().empty() ? nullptr : FingerInput::Fingers().front();
+    if (!f) {
+      seen.push_back("-");
+      return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d%s@%g,%g", f->index, f->Down() ? "v" : f->Up() ? "^" : "", f->screenPosition.x,
+                  f->screenPosition.y);
+    seen.push_back(buf);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"-", "-", "4v@10,10", "4@20,30", "4@30,50", "4@40,70", "4^@40,70",
+                                            "0v@130,220", "0^@130,220"}));
+}
+
+TEST_F(InputScriptRun, APositionThatCannotBeFoundStopsTheRunWithItsStep) {
+  InputScript script = InputScript::Parse(R"({"steps": [{"wait": 1}, {"click": "NoSuchButton"}]})", "menu.json");
+  script.Feed(0);
+  try {
+    script.Feed(1);
+    ADD_FAILURE() << "clicked a node that does not exist";
+  } catch (const engine::ArgumentError& e) {
+    EXPECT_STREQ(e.what(), "menu.json: step 2: no active node named \"NoSuchButton\" in the scene");
+  }
+  InputScript slime = InputScript::Parse(R"({"steps": [{"down": 0, "slime": [0, 0]}]})", "poke.json");
+  EXPECT_THROW(slime.Feed(0), engine::ArgumentError);  // no slime in this scene
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The slimetoy program itself, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Files.h"
+#include "engine/gfx/ImageCodec.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the built program (beside the built asset tree) through the shell.
+Result RunProgram(const std::string& prefix, const std::string& args, const testsupport::TempDir& dir) {
+  const std::string assets = testsupport::AssetDir();
+  const std::string program = engine::files::Join(assets, "../slimetoy");
+  const std::string log = dir.File("out.txt");
+  std::string cmd = prefix + " '" + program + "' --assets '" + assets + "' --data-dir '" + dir.File("data") + "' " +
+                    args + " > '" + log + "' 2>&1";
+  Result r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = engine::files::Exists(log) ? engine::files::ReadText(log) : "";
+  return r;
+}
+
+void ExpectPortraitPng(const std::string& path) {
+  ASSERT_TRUE(engine::files::Exists(path)) << path;
+  auto picture = engine::ImageCodec::DecodePng(engine::files::ReadBytes(path));
+  EXPECT_EQ(picture->Width(), 540);
+  EXPECT_EQ(picture->Height(), 960);
+}
+
+TEST(Program, WithoutADisplayItSaysSoAndPlaysTheDemoIntoAScreenshot) {
+  testsupport::TempDir dir;
+  Result r = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY", "", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("headless demo"), std::string::npos) << r.out;
+  const std::string shot = dir.File("data/slimetoy-demo.png");
+  EXPECT_NE(r.out.find(shot), std::string::npos) << r.out;
+  ExpectPortraitPng(shot);
+}
+
+TEST(Program, UnderAVirtualDisplayTheWindowOpens) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is missing (scripts/deps.sh test installs xvfb)";
+  testsupport::TempDir dir;
+  Result r = RunProgram("xvfb-run -a -s '-screen 0 1024x1280x24'", "--frames 20 --no-vsync --screenshot '" +
+                                                                      dir.File("window.png") + "'",
+                        dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("headless demo"), std::string::npos) << r.out;
+  ExpectPortraitPng(dir.File("window.png"));
+}
+
+TEST(Program, BadInputEndsWithStatusTwoAndTheReason) {
+  testsupport::TempDir dir;
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--headless --frames many", "--frames needs a number"},
+      {"--headless --script /nonexistent/drag.json", "No script file /nonexistent/drag.json"},
+      {"--headless --scene Nowhere", "no scene \"Nowhere\""},
+  };
+  for (const Case& c : cases) {
+    Result r = RunProgram("", c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+}  // namespace
