@@ -16,7 +16,7 @@ struct ChildElementData {
   // Default construction gives the defaults of a new decoration set; a set
   // decoded from a file starts from all zero instead (see ZeroMembers).
   std::optional<std::string> decoName = std::string();  // decoration option name (creation workshop)
-  std::optional<std::string> childObject;  // decoration template name; "" or null = no decorations
+  std::optional<std::string> childObject;  // decoration template name; "" = no decorations (null still loads the template)
   MaterialDataArray childMaterials;        // materials to choose from, one per decoration at random
   int32_t childCount = 1000;               // number of decorations
   bool allowChild3dRotation = false;       // decorations tilt with the slope

@@ -68,11 +68,14 @@ MaterialData::MaterialData(const engine::Material* material) {
 }
 
 std::shared_ptr<engine::Material> MaterialData::GetMaterial() const {
-  if (!name || name->empty()) return nullptr;
-  auto asset = engine::Resources::Load<engine::Material>(std::string("Materials/") + *name);
+  // Only the empty name means "no material"; a null name (a record that lacks
+  // the member) names no asset and is reported as missing, like any other miss.
+  if (name && name->empty()) return nullptr;
+  const std::string text = name.value_or(std::string());
+  auto asset = name ? engine::Resources::Load<engine::Material>(std::string("Materials/") + text) : nullptr;
   if (!asset) {
-    MissingMaterialElementException::throwIfEnabled("Missing Material: " + *name);
-    engine::log::Warning("Unable to load material: Materials/" + *name);
+    MissingMaterialElementException::throwIfEnabled("Missing Material: " + text);
+    engine::log::Warning("Unable to load material: Materials/" + text);
     return nullptr;
   }
   auto copy = std::make_shared<engine::Material>(*asset);

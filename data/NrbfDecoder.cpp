@@ -154,7 +154,8 @@ class Parser {
       if (!IsObjectRecord(t)) Fail("record type " + std::to_string(static_cast<int>(t)) + " cannot stand here", at);
       Object(t, at, 0);
     }
-    if (pos_ != in_.size()) Fail("data after the end of the stream", pos_);
+    // Bytes after MessageEnd are not part of the stream: BinaryFormatter stops
+    // reading there too, so such files load in the app as they did before.
     for (auto [id, where] : references_)
       if (!graph_.objects.contains(id)) Fail("reference to object " + std::to_string(id) + ", which the stream lacks", where);
     return std::move(graph_);

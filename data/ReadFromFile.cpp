@@ -5,7 +5,10 @@
 #include <exception>
 
 #include "data/Utf8Text.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Files.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
 
 namespace slimetoy::commonutils_io {
 namespace {
@@ -20,6 +23,16 @@ bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
 
 std::string ReadResult::Text() const {
   return DecodeUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+std::shared_ptr<engine::Texture2D> ReadResult::Image() const {
+  auto tex = std::make_shared<engine::Texture2D>(1, 1, false);
+  try {
+    engine::ImageCodec::DecodeInto(bytes, *tex);
+  } catch (const engine::Error&) {
+    return nullptr;
+  }
+  return tex;
 }
 
 std::string FileUrl(const std::string& fname) {

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Texture2D;
+}  // namespace engine
 
 namespace slimetoy::commonutils_io {
 
@@ -13,6 +18,9 @@ struct ReadResult {
   bool Ok() const { return error.empty(); }
   // The bytes as UTF-8 text (ill-formed sequences become U+FFFD).
   std::string Text() const;
+  // The bytes decoded as a PNG or JPEG image (no mipmaps); null when they are
+  // not one, or the image is larger than the image codec's default limit.
+  std::shared_ptr<engine::Texture2D> Image() const;
 };
 
 // The URL that ReadFromFile reads: `fname` unchanged when it begins with

@@ -155,10 +155,16 @@ engine::FrameTask GameManager::CreateChildObjects(int frameCount) {
   // 7. The new set's list.
   if (!children) children.emplace();
   children->emplace_back().reserve(static_cast<size_t>(n));
-  const size_t listIndex = children->size() - 1;
-  const uint64_t generation = childrenGeneration;
   if (static_cast<int>(children->size()) - 1 != currentDecoIndex)
     engine::log::Error("Not so nice:  (children.Count-1) != currentDecoIndex ");
+  // The decorations go to CurChildren. When earlier sets made no list (no
+  // template or materials) that list does not exist yet: empty lists keep
+  // children[i] for set i, and the new list becomes this set's.
+  if (currentDecoIndex >= static_cast<int>(children->size()))
+    children->insert(children->end() - 1, static_cast<size_t>(currentDecoIndex) + 1 - children->size(),
+                     std::vector<ChildData>());
+  const size_t listIndex = static_cast<size_t>(currentDecoIndex);
+  const uint64_t generation = childrenGeneration;
 
   const bool surfaceBuilt = static_cast<int>(origPos.size()) == xmax * ymax && xmax >= 3 && ymax >= 3 &&
                             newPos.size() == origPos.size();

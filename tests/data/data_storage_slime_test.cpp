@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Material.h"
 #include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
 #include "tests/support/TempDir.h"
@@ -76,6 +77,8 @@ TEST_F(DataStorageSlimeTest, LoadOfAnUndecodableFileAppliesNothing) {
 
 TEST_F(DataStorageSlimeTest, ShareImportRaisesForMissingAssetsAndAlwaysResetsTheSwitch) {
   MainData data(*s.game);
+  MainData good = data;
+  good.slimeMat1 = MaterialData(Resources::Load<Material>("Materials/Slime1").get());  // a shipped material
   data.fingerRadius = 2.5f;
   MaterialData missing;
   missing.name = std::string("NoSuchMaterial");
@@ -95,7 +98,6 @@ TEST_F(DataStorageSlimeTest, ShareImportRaisesForMissingAssetsAndAlwaysResetsThe
   EXPECT_EQ(s.game->fingerRadius, 2.5f);
 
   // A share string whose assets all exist applies.
-  MainData good(*s.game);
   good.fingerRadius = 0.75f;
   DataStorage::CreateSlimeFromBase64Compressed(ShareStringOf(good), *s.game);
   EXPECT_EQ(s.game->fingerRadius, 0.75f);

@@ -18,6 +18,8 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
 #include "tests/data/NrbfCanon.h"
 #include "tests/support/TempDir.h"
 
@@ -263,6 +265,18 @@ TEST(CommonUtilsReadFromFile, Reads) {
   EXPECT_FALSE(missing.Ok());
   EXPECT_TRUE(missing.bytes.empty());
   EXPECT_FALSE(ReadFromFile("jar:file:///app.apk!/a.txt").Ok());
+  EXPECT_EQ(ReadFromFile(path).Image(), nullptr) << "text is no image";
+
+  // An icon read this way also comes as an image.
+  engine::Texture2D icon(3, 2, false);
+  icon.SetPixels(std::vector<engine::Rgba>(6, engine::Rgba(0, 0, 1, 1)));
+  std::string png = tmp.File("icon.png");
+  engine::files::WriteAtomic(png, engine::ImageCodec::EncodePng(icon));
+  auto image = ReadFromFile(png).Image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Width(), 3);
+  EXPECT_EQ(image->Height(), 2);
+  EXPECT_EQ(image->GetPixel(2, 1), engine::Rgba(0, 0, 1, 1));
 }
 
 }  // namespace

@@ -97,7 +97,15 @@ TEST_F(MaterialDataTest, MissingAssetsWarnOrRaiseWhenRaisingIsEnabled) {
   EXPECT_EQ(unnamed.GetMaterial(), nullptr);
   EXPECT_EQ(log.Lines().size(), 0u);  // "" means no material, quietly
 
+  // A record without the name member (null) names no asset: reported as missing.
+  MaterialData nameless;
+  EXPECT_EQ(nameless.GetMaterial(), nullptr);
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0].text, "Missing Material: ");
+  EXPECT_EQ(log.Lines()[1].text, "Unable to load material: Materials/");
+
   MissingMaterialElementException::isEnabled = true;
+  EXPECT_THROW(nameless.GetMaterial(), MissingMaterialElementException);
   try {
     named.GetMaterial();
     FAIL() << "no exception";

@@ -335,7 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return StreamBuilder().Rec(RecordType::SerializationHeader).I32(1).I32(-1).I32(2).I32(0).End().bytes; },
                   "version 2.0"},
         BadStream{"NoMessageEnd", [] { return OneFloat(); }, "the stream ends inside a record"},
-        BadStream{"DataAfterTheEnd", [] { return OneFloat([](StreamBuilder& s) { s.End().U8(0); }); }, "after the end"},
         BadStream{"UnknownRecordType", [] { return OneFloat([](StreamBuilder& s) { s.U8(0x20).End(); }); },
                   "record type 32"},
         BadStream{"RemotingMessage", [] { return OneFloat([](StreamBuilder& s) { s.U8(21).End(); }); }, "record type 21"},
@@ -515,6 +514,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"DeepNesting", DeepNesting, "records nest too deeply"},
         BadStream{"Amplification", Amplified, "grows beyond"}),
     CaseName<BadStream>);
+
+TEST(SlimeFileCodec, StopsAtTheEndRecordAsBinaryFormatterDoes) {
+  // Whatever follows MessageEnd (here a second stream and stray bytes) is not read.
+  std::vector<uint8_t> bytes = OneFloat([](StreamBuilder& s) { s.End(); });
+  std::vector<uint8_t> second = nrbf::Encode(nrbf_fixtures::Typical());
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  bytes.insert(bytes.end(), {0, 0xFF, 7});
+  MainData d = nrbf::Decode(bytes);
+  EXPECT_EQ(d.fingerRadius, 1.0f);
+  EXPECT_FALSE(d.decoData.has_value());
+}
 
 TEST(SlimeFileCodec, EveryCutOffStreamFails) {
   std::vector<uint8_t> bytes = nrbf::Encode(nrbf_fixtures::Typical());

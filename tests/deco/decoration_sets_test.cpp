@@ -209,6 +209,20 @@ TEST_F(DecorationSetsTest, MissingTemplateOrMaterialsCreateNothing) {
   EXPECT_EQ(game->currentDecoIndex, 0);
 }
 
+TEST_F(DecorationSetsTest, ASetAfterOneThatMadeNoListStillFillsItsOwnSlot) {
+  ChildElementData noTemplate = StoredSet(5, 0);
+  noTemplate.childObject = "";
+  UseSets({noTemplate, StoredSet(5, 0)});
+  game->CreateAllChildObjects();
+  EXPECT_EQ(log.Count(LogLevel::Error, "Not so nice:  (children.Count-1) != currentDecoIndex "), 1);
+  // children[i] stays the list of set i, so CurChildren of set 1 holds its decorations.
+  ASSERT_EQ(game->children->size(), 2u);
+  EXPECT_TRUE(Set(0).empty());
+  EXPECT_EQ(Set(1).size(), 5u);
+  game->currentDecoIndex = 1;
+  EXPECT_EQ(&game->CurChildren(), &Set(1));
+}
+
 TEST_F(DecorationSetsTest, ClonesShareOneMeshAndLiveUnderSlimeChildren) {
   UseSets({StoredSet(50, 0), StoredSet(30, 0.5f)});
   game->CreateAllChildObjects();
