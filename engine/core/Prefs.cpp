@@ -7,6 +7,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
+#include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -41,10 +42,13 @@ void Load(Store& s) {
     for (auto it = vals.begin(); it != vals.end(); ++it) {
       const nlohmann::json& v = it.value();
       if (!v.is_object() || v.size() != 1) throw FormatError("bad entry " + it.key());
+      // A number beyond its type makes the file damaged too: the store never
+      // writes one, and taking it would change the value (an int wraps) or
+      // lose them all (a float read as infinity is saved as null).
       if (v.contains("int") && v["int"].is_number_integer()) {
-        loaded[it.key()] = v["int"].get<int>();
+        loaded[it.key()] = json::ToInt(v["int"], it.key());
       } else if (v.contains("float") && v["float"].is_number()) {
-        loaded[it.key()] = v["float"].get<float>();
+        loaded[it.key()] = json::ToFloat(v["float"], it.key());
       } else if (v.contains("string") && v["string"].is_string()) {
         loaded[it.key()] = v["string"].get<std::string>();
       } else {

@@ -67,6 +67,26 @@ void JpegEmitMessage(j_common_ptr info, int level) {
   if (level < 0) JpegErrorExit(info);
 }
 
+// libpng takes the memory for a chunk by its declared length before it reads
+// the chunk (a 76-byte file with an eXIf chunk "of 700 MB" made it ask for
+// 700 MB). A chunk that runs past the end of the data belongs to no whole
+// file, so refuse it before libpng sees it: then no chunk asks for more than
+// the data holds.
+void CheckPngChunks(std::span<const uint8_t> d) {
+  size_t at = 8;  // after the signature
+  while (d.size() - at >= 8) {
+    const uint32_t length = static_cast<uint32_t>(d[at]) << 24 | static_cast<uint32_t>(d[at + 1]) << 16 |
+                            static_cast<uint32_t>(d[at + 2]) << 8 | d[at + 3];
+    const std::string type(reinterpret_cast<const char*>(d.data() + at + 4), 4);
+    if (length > d.size() - at - 8)
+      throw FormatError("PNG chunk \"" + type + "\" of " + std::to_string(length) +
+                        " bytes runs past the end of the data (" + std::to_string(d.size() - at - 8) + " bytes left)");
+    if (type == "IEND") return;
+    at += 8 + static_cast<size_t>(length) + 4;  // length, type, data, CRC
+    if (at > d.size()) return;  // a CRC cut short: libpng reports it
+  }
+}
+
 }  // namespace
 
 bool ImageCodec::IsPng(std::span<const uint8_t> d) {
@@ -77,6 +97,7 @@ bool ImageCodec::IsJpeg(std::span<const uint8_t> d) { return d.size() >= 3 && d[
 
 void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
   if (!IsPng(data)) throw FormatError("Data is not a PNG image");
+  CheckPngChunks(data);
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

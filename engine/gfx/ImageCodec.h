@@ -1,8 +1,9 @@
 // ImageCodec: PNG (libpng) and JPEG (libjpeg-turbo) to and from Texture2D.
 // Images are stored top row first; textures bottom row first, so rows are
 // flipped both ways. Bad input raises FormatError (never a crash): corrupt or
-// truncated data, and images whose declared size exceeds the pixel limit,
-// refused before any pixel memory is taken.
+// truncated data, and images whose declared size exceeds the pixel limit or
+// PNG chunks declared longer than the data, refused before any memory is
+// taken for them.
 #pragma once
 
 #include <cstdint>

@@ -138,6 +138,19 @@ TEST(SlimeJson, RejectsBadDocuments) {
   EXPECT_THROW(cli::FromJson(std::string(100, '[') + std::string(100, ']')), engine::FormatError);
 }
 
+TEST(SlimeJson, ErrorsDeepInALongDocumentNameTheirLineAndColumn) {
+  std::string json = "{\"decoData\": [\n";
+  for (int i = 0; i < 20000; ++i) json += "  null,\n";
+  json += "  {\"childMaterials\": [{\"name\": \"a\"},\n   {\"nam\": 1}]}\n]}";
+  try {
+    cli::FromJson(json);
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::FormatError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("20003:12: decoData[20000].childMaterials[1].nam: unknown member", 0), 0u)
+        << e.what();
+  }
+}
+
 // --- the command-line tool ---------------------------------------------------
 
 nrbf_fixtures::ProcessResult Cli(std::vector<std::string> args) {

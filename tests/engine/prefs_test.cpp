@@ -46,7 +46,10 @@ TEST_F(PrefsTest, UnsavedChangesAreNotOnDisk) {
 }
 
 TEST_F(PrefsTest, DamagedFileIsReportedOnceAndTreatedAsEmpty) {
-  for (const char* junk : {"{not json", "{\"values\": [1]}", "{\"values\": {\"k\": {\"int\": \"x\"}}}"}) {
+  // Numbers beyond their type count as damage: read on, 4294967297 became 1,
+  // and 1e39 became an infinity that the next Save wrote as null, losing every value.
+  for (const char* junk : {"{not json", "{\"values\": [1]}", "{\"values\": {\"k\": {\"int\": \"x\"}}}",
+                           "{\"values\": {\"k\": {\"int\": 4294967297}}}", "{\"values\": {\"k\": {\"float\": 1e39}}}"}) {
     files::WriteAtomic(Prefs::FilePath(), std::string(junk));
     Prefs::Unload();
     LogCapture log;

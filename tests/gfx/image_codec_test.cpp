@@ -117,4 +117,32 @@ TEST(ImageCodecTest, HostileImagesAreRefusedAndLeaveTheTextureAlone) {
   EXPECT_NO_THROW(ImageCodec::DecodeInto(png, ok, 64 * 64)) << "a limit equal to the size passes";
 }
 
+TEST(ImageCodecTest, PngChunkLongerThanTheDataIsRefusedBeforeLibpngTakesMemoryForIt) {
+  // A real image with one more chunk after IHDR (8 + 25 bytes in).
+  const std::vector<uint8_t> png = ImageCodec::EncodePng(Sample(8, 8));
+  auto withChunk = [&](uint32_t declared, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out(png.begin(), png.begin() + 33);
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(declared >> s));
+    out.insert(out.end(), {'e', 'X', 'I', 'f'});
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, out.data() + 37, static_cast<uInt>(4 + body.size()));
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(crc >> s));
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+  };
+  // The found file said 700 MB of Exif data and held 16 bytes; libpng asked for the 700 MB.
+  const std::vector<uint8_t> exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+  Texture2D tex(3, 2, false);
+  try {
+    ImageCodec::DecodeInto(withChunk(703877154, exif), tex);
+    ADD_FAILURE() << "decoded";
+  } catch (const FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"eXIf\" of 703877154 bytes runs past the end"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(tex.Width(), 3);
+  // The same chunk at its true length is no reason to refuse the image.
+  ImageCodec::DecodeInto(withChunk(16, exif), tex);
+  EXPECT_EQ(tex.GetPixels32(), Sample(8, 8).GetPixels32());
+}
+
 }  // namespace

@@ -154,7 +154,11 @@ struct Json {
   std::vector<Json> items;
   std::vector<std::pair<std::string, Json>> members;
   size_t line = 1, column = 1;
+  // Defaulted below the struct: clang (the fuzz build's compiler) cannot
+  // define it while Json, and so its member pairs, is still incomplete.
+  Json();
 };
+Json::Json() = default;
 
 constexpr int kMaxJsonDepth = 64;
 
@@ -191,17 +195,20 @@ class Parser {
     pos_ += word.size();
     return true;
   }
-  void Locate(Json& v) const {
-    v.line = 1;
-    v.column = 1;
-    for (size_t i = 0; i < pos_; ++i) {
-      if (s_[i] == '\n') {
-        ++v.line;
-        v.column = 1;
+  // Values come in text order, so the count goes on from the last one (a
+  // count from the start for every value made long documents quadratic: a
+  // 750 KB array of nulls took minutes).
+  void Locate(Json& v) {
+    for (; located_ < pos_; ++located_) {
+      if (s_[located_] == '\n') {
+        ++line_;
+        column_ = 1;
       } else {
-        ++v.column;
+        ++column_;
       }
     }
+    v.line = line_;
+    v.column = column_;
   }
 
   Json Value(int depth) {
@@ -391,6 +398,7 @@ class Parser {
 
   std::string_view s_;
   size_t pos_ = 0;
+  size_t located_ = 0, line_ = 1, column_ = 1;  // where Locate counted to
 };
 
 // ---------------------------------------------------------------------------
@@ -404,7 +412,9 @@ class Reader {
     if (j.type != Json::Type::Object) Fail(j, path, "expected an object");
     ZeroMembers(out);
     for (size_t i = 0; i < j.members.size(); ++i) {
-      const auto& [key, value] = j.members[i];
+      // Plain references: lambdas cannot capture structured bindings in clang 14.
+      const std::string& key = j.members[i].first;
+      const Json& value = j.members[i].second;
       for (size_t k = 0; k < i; ++k)
         if (j.members[k].first == key) Fail(value, Join(path, key), "member appears twice");
       bool found = false;

@@ -1,0 +1,22 @@
+// Fuzzes PNG decoding (the user texture inside slime files and share strings,
+// texture assets). Any input must decode or raise FormatError; a decoded image
+// must survive our encoder and a second decode pixel for pixel.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "engine/core/Errors.h"
+#include "engine/gfx/ImageCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::Texture2D tex(1, 1, false);
+  try {
+    engine::ImageCodec::DecodePngInto(std::span<const uint8_t>(data, size), tex);
+  } catch (const engine::FormatError&) {
+    return 0;
+  }
+  auto again = engine::ImageCodec::DecodePng(engine::ImageCodec::EncodePng(tex));
+  if (again->Width() != tex.Width() || again->Height() != tex.Height() || again->PixelData() != tex.PixelData())
+    std::abort();  // PNG is lossless: what we write must read back as it was
+  return 0;
+}
