@@ -1,6 +1,9 @@
 #include "engine/core/Prefs.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -27,6 +30,21 @@ Store& S() {
   return s;
 }
 
+// JSON has no NaN or infinity: those floats are kept as the strings "NaN",
+// "Infinity" and "-Infinity", so one odd value never damages the whole file.
+nlohmann::json FloatJson(float f) {
+  if (std::isnan(f)) return "NaN";
+  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+  return f;
+}
+
+std::optional<float> NonFinite(const std::string& text) {
+  if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
+  if (text == "Infinity") return std::numeric_limits<float>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<float>::infinity();
+  return std::nullopt;
+}
+
 // File form: {"version": 1, "values": {"key": {"int": 1}, "k2": {"float": 0.5}, "k3": {"string": "x"}}}
 void Load(Store& s) {
   if (s.loaded) return;
@@ -49,6 +67,8 @@ void Load(Store& s) {
         loaded[it.key()] = json::ToInt(v["int"], it.key());
       } else if (v.contains("float") && v["float"].is_number()) {
         loaded[it.key()] = json::ToFloat(v["float"], it.key());
+      } else if (v.contains("float") && v["float"].is_string() && NonFinite(v["float"].get<std::string>())) {
+        loaded[it.key()] = *NonFinite(v["float"].get<std::string>());
       } else if (v.contains("string") && v["string"].is_string()) {
         loaded[it.key()] = v["string"].get<std::string>();
       } else {
@@ -120,7 +140,7 @@ void Prefs::Save() {
   nlohmann::json vals = nlohmann::json::object();
   for (const auto& [key, v] : s.values) {
     if (const int* i = std::get_if<int>(&v)) vals[key] = {{"int", *i}};
-    else if (const float* f = std::get_if<float>(&v)) vals[key] = {{"float", *f}};
+    else if (const float* f = std::get_if<float>(&v)) vals[key] = {{"float", FloatJson(*f)}};
     else vals[key] = {{"string", std::get<std::string>(v)}};
   }
   nlohmann::json doc = {{"version", 1}, {"values", vals}};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -37,6 +40,19 @@ TEST_F(PrefsTest, TypedValuesSurviveSaveAndReload) {
   Prefs::DeleteKey("volume");
   EXPECT_FALSE(Prefs::HasKey("volume"));
   EXPECT_EQ(Prefs::GetFloat("volume", 9), 9);
+}
+
+TEST_F(PrefsTest, NonFiniteFloatsSurviveWithoutDamagingTheFile) {
+  Prefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  Prefs::SetFloat("inf", -std::numeric_limits<float>::infinity());
+  Prefs::SetInt("kept", 7);
+  Prefs::Save();
+  Prefs::Unload();
+  LogCapture log;
+  EXPECT_TRUE(std::isnan(Prefs::GetFloat("nan")));
+  EXPECT_EQ(Prefs::GetFloat("inf"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Prefs::GetInt("kept"), 7);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
 TEST_F(PrefsTest, UnsavedChangesAreNotOnDisk) {
