@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Errors.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -112,33 +117,65 @@ void Mesh::Clear() {
 void Mesh::RecalculateNormals() {
   const size_t n = vertices_.size();
   normals_.resize(n);
-  Vec3* out = normals_.data();
-  std::fill(out, out + n, Vec3{});
-  const Vec3* p = vertices_.data();
+  paddedPositions_.resize(n);
+  normalSums_.resize(n);
+  for (size_t i = 0; i < n; ++i) paddedPositions_[i] = Padded{{vertices_[i].x, vertices_[i].y, vertices_[i].z, 0}};
+  std::fill(normalSums_.begin(), normalSums_.end(), Padded{});
+  const Padded* p = paddedPositions_.data();
+  Padded* sum = normalSums_.data();
   const int* t = triangles_.data();
   const size_t tn = triangles_.size();
+  // Each face's unnormalised normal, e1 x e2 (its length is twice the area:
+  // the weight), added to its three corners in triangle order. Lane by lane
+  // these are the same float operations as the plain cross product.
+#if defined(__SSE2__)
   for (size_t i = 0; i < tn; i += 3) {
     const int a = t[i], b = t[i + 1], c = t[i + 2];
-    const Vec3 pa = p[a];
-    const float e1x = p[b].x - pa.x, e1y = p[b].y - pa.y, e1z = p[b].z - pa.z;
-    const float e2x = p[c].x - pa.x, e2y = p[c].y - pa.y, e2z = p[c].z - pa.z;
-    // Unnormalised face normal: its length is twice the area (the weight).
-    const float fx = e1y * e2z - e1z * e2y;
-    const float fy = e1z * e2x - e1x * e2z;
-    const float fz = e1x * e2y - e1y * e2x;
-    out[a].x += fx; out[a].y += fy; out[a].z += fz;
-    out[b].x += fx; out[b].y += fy; out[b].z += fz;
-    out[c].x += fx; out[c].y += fy; out[c].z += fz;
+    const __m128 pa = _mm_load_ps(p[a].v);
+    const __m128 e1 = _mm_sub_ps(_mm_load_ps(p[b].v), pa);
+    const __m128 e2 = _mm_sub_ps(_mm_load_ps(p[c].v), pa);
+    // (e1y e2z - e1z e2y, e1z e2x - e1x e2z, e1x e2y - e1y e2x)
+    const __m128 e1yzx = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 e1zxy = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 e2yzx = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 e2zxy = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 f = _mm_sub_ps(_mm_mul_ps(e1yzx, e2zxy), _mm_mul_ps(e1zxy, e2yzx));
+    _mm_store_ps(sum[a].v, _mm_add_ps(_mm_load_ps(sum[a].v), f));
+    _mm_store_ps(sum[b].v, _mm_add_ps(_mm_load_ps(sum[b].v), f));
+    _mm_store_ps(sum[c].v, _mm_add_ps(_mm_load_ps(sum[c].v), f));
   }
+#else
+  for (size_t i = 0; i < tn; i += 3) {
+    const int a = t[i], b = t[i + 1], c = t[i + 2];
+    const float* pa = p[a].v;
+    const float e1x = p[b].v[0] - pa[0], e1y = p[b].v[1] - pa[1], e1z = p[b].v[2] - pa[2];
+    const float e2x = p[c].v[0] - pa[0], e2y = p[c].v[1] - pa[1], e2z = p[c].v[2] - pa[2];
+    const float f[3] = {e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x};
+    for (int k = 0; k < 3; ++k) {
+      sum[a].v[k] += f[k];
+      sum[b].v[k] += f[k];
+      sum[c].v[k] += f[k];
+    }
+  }
+#endif
+  Vec3* out = normals_.data();
   for (size_t i = 0; i < n; ++i) {
-    const float sq = out[i].x * out[i].x + out[i].y * out[i].y + out[i].z * out[i].z;
+    const float x = sum[i].v[0], y = sum[i].v[1], z = sum[i].v[2];
+    const float sq = x * x + y * y + z * z;
     // Only a vertex without any (non-degenerate) face stays zero; tiny meshes
     // still get unit normals.
-    if (sq > 1e-30f) {
+    if (sq > 1e-30f && sq <= std::numeric_limits<float>::max()) {
       const float inv = 1.0f / std::sqrt(sq);
-      out[i].x *= inv; out[i].y *= inv; out[i].z *= inv;
+      out[i] = {x * inv, y * inv, z * inv};
+    } else if (sq > 1e-30f && std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+      // Only the squared length overflowed (huge coordinates): the direction
+      // is still there once the sum is scaled down by its largest component.
+      const float m = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
+      const float sx = x / m, sy = y / m, sz = z / m;
+      const float inv = 1.0f / std::sqrt(sx * sx + sy * sy + sz * sz);
+      out[i] = {sx * inv, sy * inv, sz * inv};
     } else {
-      out[i] = Vec3{};
+      out[i] = Vec3{};  // no face, or the face normal itself overflowed (inf/NaN)
     }
   }
   Touch(MeshAttribute::Normals);

@@ -88,6 +88,12 @@ class Mesh {
   std::vector<Rgba> colors_;
   std::vector<Vec4> tangents_;
   std::vector<int> triangles_;
+  // RecalculateNormals' working arrays: positions and face-normal sums padded
+  // to four floats, so that each takes one SIMD load or store.
+  struct alignas(16) Padded {
+    float v[4];
+  };
+  std::vector<Padded> paddedPositions_, normalSums_;
   int maxIndex_ = -1;  // highest index in triangles_
   Bounds bounds_;
   bool dynamic_ = false;

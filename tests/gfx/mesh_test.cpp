@@ -37,6 +37,25 @@ TEST(MeshTest, TinyMeshesStillGetUnitNormals) {
   EXPECT_NEAR(m.Normals()[0].z, 1.0f, 1e-5f);
 }
 
+TEST(MeshTest, HugeCoordinatesGiveUnitOrZeroNormalsNeverNaN) {
+  // A mesh file may hold any finite float. At 1e10 only the squared length
+  // overflows, so the direction is still known; at 1e30 the cross product
+  // itself overflows and nothing is left to normalise.
+  for (float s : {1e10f, 1e19f, 1e30f, 3e38f}) {
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {s, 0, 0}, {0, s, 0}});
+    m.SetTriangles({0, 1, 2});
+    m.RecalculateNormals();
+    for (const Vec3& n : m.Normals()) {
+      ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << s;
+      EXPECT_TRUE(n == Vec3(0, 0, 0) || std::fabs(n.z - 1.0f) < 1e-6f) << s << ": " << n.x << " " << n.y << " " << n.z;
+    }
+    if (s <= 1e19f) {
+      EXPECT_NEAR(m.Normals()[0].z, 1.0f, 1e-6f) << s;
+    }
+  }
+}
+
 TEST(MeshTest, SetVerticesReusesStorageAndCountersTrackChanges) {
   Mesh m;
   std::vector<Vec3> v(1681, Vec3{1, 2, 3});
