@@ -45,31 +45,36 @@ inline int TruncSaturated(float v) {
   return static_cast<int>(v);
 }
 
-// The fold repair of one triangle (see GameManager::HandleTriangleFlip); inlined
-// into the touch pass, which calls it six times per vertex under the finger.
-inline Vec3 TriangleFlip(const Vec3& a1, const Vec3& a2, const Vec3& b1, const Vec3& b2) {
-  const float x1 = a1.x, y1 = a1.y, x2 = a2.x, y2 = a2.y;
-  const float x3 = b1.x, y3 = b1.y, x4 = b2.x, y4 = b2.y;
+// The fold repair of one triangle (see GameManager::HandleTriangleFlip) on the
+// proposed x, y in place; always inlined into the touch pass, which calls it
+// six times per vertex under the finger, so that everything stays in registers.
+[[gnu::always_inline]] inline void TriangleFlipXY(float x1, float y1, float& x2, float& y2, float x3, float y3, float x4,
+                                                  float y4) {
   const float D = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
-  if (D == 0) return a2;
+  if (D == 0) return;
   const float m = x1 * y2 - y1 * x2;
   const float o = x3 * y4 - y3 * x4;
   // The crossing point; each coordinate is only worked out when it is needed.
-  auto crossX = [&] { return (m * (x3 - x4) - (x1 - x2) * o) / D; };
-  auto crossY = [&] { return (m * (y3 - y4) - (y1 - y2) * o) / D; };
   float px, py;
   if (x2 != x1) {  // decided by x
-    px = crossX();
+    px = (m * (x3 - x4) - (x1 - x2) * o) / D;
     const bool crosses = x2 > x1 ? (x1 <= px && px < x2) : (x2 < px && px <= x1);
-    if (!crosses) return a2;
-    py = crossY();
+    if (!crosses) return;
+    py = (m * (y3 - y4) - (y1 - y2) * o) / D;
   } else {  // x does not change: decided by y (y2 != y1, or D would be 0)
-    py = crossY();
+    py = (m * (y3 - y4) - (y1 - y2) * o) / D;
     const bool crosses = y2 > y1 ? (y1 <= py && py < y2) : (y2 < py && py <= y1);
-    if (!crosses) return a2;
-    px = crossX();
+    if (!crosses) return;
+    px = (m * (x3 - x4) - (x1 - x2) * o) / D;
   }
-  return {mathf::Lerp(x1, px, 0.9f), mathf::Lerp(y1, py, 0.9f), a2.z};
+  x2 = mathf::Lerp(x1, px, 0.9f);
+  y2 = mathf::Lerp(y1, py, 0.9f);
+}
+
+inline Vec3 TriangleFlip(const Vec3& a1, const Vec3& a2, const Vec3& b1, const Vec3& b2) {
+  Vec3 r = a2;
+  TriangleFlipXY(a1.x, a1.y, r.x, r.y, b1.x, b1.y, b2.x, b2.y);
+  return r;
 }
 
 // Refraction offsets are depth differences times the level; this bound keeps
@@ -504,11 +509,6 @@ void GameManager::TouchPass(Vec2& soundTarget) {
   }
 
   if (!MainCamera) return;  // no conversion from the screen without a camera
-  const int rowFirst = 1, rowLast = ymax - 2, colFirst = 1, colLast = xmax - 2;
-  // Beyond this distance in x or y a vertex is surely out of reach (r2 > 1
-  // with room for rounding); 0 for a zero radius, infinite for a huge one.
-  // The copies made for such vertices are those CalculateFingerTouch makes.
-  const float farAway = std::sqrt(eff_.fingerRadius * eff_.fingerRadius * 1.4f * 1.4f) * 1.001f;
 
   // 3. Every finger that acts on the slime.
   for (engine::Finger* finger : workingFingers_) {
@@ -548,44 +548,57 @@ void GameManager::TouchPass(Vec2& soundTarget) {
 
     SwapBuffers();
 
-    const int steps = mathf::Clamp(mathf::CeilToInt(moved / 0.4f), 1, 5);
-    const bool rowsDown = motion.y > 0, colsDown = motion.x > 0;
-    // Depth of each row in y: a row wholly far from a sub-step's point is only copied.
-    for (int row = rowFirst; row <= rowLast; ++row) {
-      float lo = prevPos[static_cast<size_t>(vi(colFirst, row))].y, hi = lo;
-      for (int col = colFirst + 1; col <= colLast; ++col) {
-        const float y = prevPos[static_cast<size_t>(vi(col, row))].y;
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-      }
-      rowSpanY_[static_cast<size_t>(row)] = {lo, hi};
-    }
-    for (int s = 0; s < steps; ++s) {
-      const Vec3 fp = Vec3::Lerp(last, cur, static_cast<float>(s) / static_cast<float>(steps));
-      for (int ri = 0; ri <= rowLast - rowFirst; ++ri) {
-        const int row = rowsDown ? rowLast - ri : rowFirst + ri;
-        const Vec2 span = rowSpanY_[static_cast<size_t>(row)];
-        if (span.x - fp.y > farAway || fp.y - span.y > farAway) {
-          const size_t first = static_cast<size_t>(vi(colFirst, row)), end = static_cast<size_t>(vi(colLast, row)) + 1;
-          std::copy(prevPos.begin() + static_cast<std::ptrdiff_t>(first), prevPos.begin() + static_cast<std::ptrdiff_t>(end),
-                    newPos.begin() + static_cast<std::ptrdiff_t>(first));
-          continue;
-        }
-        for (int ci = 0; ci <= colLast - colFirst; ++ci) {
-          const int col = colsDown ? colLast - ci : colFirst + ci;
-          const int i = col + row * xmax;
-          const Vec3& pos = prevPos[static_cast<size_t>(i)];
-          // Far outside the finger's reach: the copy CalculateFingerTouch would
-          // make, without working out the exact reach.
-          if (std::fabs(pos.x - fp.x) > farAway || std::fabs(pos.y - fp.y) > farAway) {
-            newPos[static_cast<size_t>(i)] = pos;
-            continue;
-          }
-          CalculateFingerTouch(*finger, i, prevPos[static_cast<size_t>(i)], fp, motion);
-        }
-      }
-    }
+    // Clamped as a float: a runaway motion must not overflow the conversion to int.
+    const int steps = static_cast<int>(mathf::Clamp(std::ceil(moved / 0.4f), 1.0f, 5.0f));
+    MeasureRows();
+    for (int s = 0; s < steps; ++s)
+      SweepSubStep(*finger, Vec3::Lerp(last, cur, static_cast<float>(s) / static_cast<float>(steps)), motion);
     soundTarget = {cur.x, cur.y};
+  }
+}
+
+void GameManager::MeasureRows() {
+  // Lowest and highest y of each interior row in prevPos: a row wholly far
+  // from a sub-step's point is only copied.
+  for (int row = 1; row <= ymax - 2; ++row) {
+    float lo = prevPos[static_cast<size_t>(vi(1, row))].y, hi = lo;
+    for (int col = 2; col <= xmax - 2; ++col) {
+      const float y = prevPos[static_cast<size_t>(vi(col, row))].y;
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    }
+    rowSpanY_[static_cast<size_t>(row)] = {lo, hi};
+  }
+}
+
+void GameManager::SweepSubStep(const engine::Finger& finger, const Vec3& fp, const Vec3& motion) {
+  const int rowFirst = 1, rowLast = ymax - 2, colFirst = 1, colLast = xmax - 2;
+  const bool rowsDown = motion.y > 0, colsDown = motion.x > 0;
+  // Beyond this distance in x or y a vertex is surely out of reach (r2 > 1
+  // with room for rounding); 0 for a zero radius, infinite for a huge one.
+  // The copies made for such vertices are those CalculateFingerTouch makes.
+  const float farAway = std::sqrt(eff_.fingerRadius * eff_.fingerRadius * 1.4f * 1.4f) * 1.001f;
+  for (int ri = 0; ri <= rowLast - rowFirst; ++ri) {
+    const int row = rowsDown ? rowLast - ri : rowFirst + ri;
+    const Vec2 span = rowSpanY_[static_cast<size_t>(row)];
+    if (span.x - fp.y > farAway || fp.y - span.y > farAway) {
+      const size_t first = static_cast<size_t>(vi(colFirst, row)), end = static_cast<size_t>(vi(colLast, row)) + 1;
+      std::copy(prevPos.begin() + static_cast<std::ptrdiff_t>(first), prevPos.begin() + static_cast<std::ptrdiff_t>(end),
+                newPos.begin() + static_cast<std::ptrdiff_t>(first));
+      continue;
+    }
+    for (int ci = 0; ci <= colLast - colFirst; ++ci) {
+      const int col = colsDown ? colLast - ci : colFirst + ci;
+      const int i = col + row * xmax;
+      const Vec3& pos = prevPos[static_cast<size_t>(i)];
+      // Far outside the finger's reach: the copy CalculateFingerTouch would
+      // make, without working out the exact reach.
+      if (std::fabs(pos.x - fp.x) > farAway || std::fabs(pos.y - fp.y) > farAway) {
+        newPos[static_cast<size_t>(i)] = pos;
+        continue;
+      }
+      CalculateFingerTouch(finger, i, prevPos[static_cast<size_t>(i)], fp, motion);
+    }
   }
 }
 
@@ -669,22 +682,22 @@ void GameManager::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3
   const float a = (0.5f * w + 0.5f) * (3.4f * ps);
   const float b = pos.z + w * ps;
   float t = ps > 0 ? std::min(a, b) : std::max(a, b);
-  // The depth target stays within the sheet's depth range (what every press
-  // strength up to about 1.76 gives anyway); NaN from an infinite strength
-  // keeps the depth.
-  if (!(t >= -6.0f && t <= 6.0f)) t = std::isnan(t) ? pos.z : (t > 0 ? 6.0f : -6.0f);
+  // Only runaway targets are cut (an infinite strength gives inf or NaN):
+  // every real press, however strong, goes to its own depth limit.
+  if (!(t >= -kMaxCoordinate && t <= kMaxCoordinate))
+    t = std::isnan(t) ? pos.z : (t > 0 ? kMaxCoordinate : -kMaxCoordinate);
   const float z1 = mathf::Lerp(t, pos.z, 0.7f);
   c.z = (6 * z1 + R.z + L.z + N.z + P.z) / 10;
 
   // 11. Fold protection.
   const int level = static_cast<int>(flipProtectionLevel);
   if (level >= 50 && level <= 75) {
-    c = TriangleFlip(pos, c, R, P);
-    c = TriangleFlip(pos, c, P, PL);
-    c = TriangleFlip(pos, c, PL, L);
-    c = TriangleFlip(pos, c, L, N);
-    c = TriangleFlip(pos, c, N, NR);
-    c = TriangleFlip(pos, c, NR, R);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, R.x, R.y, P.x, P.y);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, P.x, P.y, PL.x, PL.y);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, PL.x, PL.y, L.x, L.y);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, L.x, L.y, N.x, N.y);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, N.x, N.y, NR.x, NR.y);
+    TriangleFlipXY(pos.x, pos.y, c.x, c.y, NR.x, NR.y, R.x, R.y);
   }
   if (level >= 75) {
     if (IsFlip(R - c, P - c) || IsFlip(P - c, PL - c) || IsFlip(PL - c, L - c) || IsFlip(L - c, N - c) ||

@@ -305,6 +305,11 @@ class GameManager : public engine::Component {
   void AddConstraint(int x1, int y1, int x2, int y2, float strength);
   bool isSlimePlayable() const;
   void TouchPass(engine::Vec2& soundTarget);
+  // One sub-step of a finger at fp: CalculateFingerTouch over the interior
+  // vertices in the order the motion asks for, vertices far out of reach only
+  // copied (rows measured by MeasureRows after the finger's swap).
+  void MeasureRows();
+  void SweepSubStep(const engine::Finger& finger, const engine::Vec3& fp, const engine::Vec3& motion);
   void CalculateFingerTouch(const engine::Finger& finger, int i, engine::Vec3& pos, const engine::Vec3& fingerPos,
                             const engine::Vec3& fingerDistance);
   void ApplyMaterialStretch(int i);  // the spring pass as written; the step runs springSolver_

@@ -3,12 +3,16 @@
 // (GameManager::ApplyMaterialStretch over the visiting order).
 //
 // Corrections are applied in place, so a spring sees the corrections of the
-// springs before it at its two vertices, and nothing else. The solver groups
-// the springs in waves: a spring's wave is one past the latest wave of an
-// earlier spring at either of its vertices. Springs of one wave share no
-// vertex and each vertex meets its springs in the original order, so every
-// correction is computed from exactly the same numbers, while the springs of
-// a wave are independent and are computed four at a time.
+// springs before it at its two vertices, and nothing else. Any order of the
+// springs in which each vertex still meets its springs in the written order
+// therefore computes every correction from exactly the same numbers. Build
+// picks such an order and packs it in groups of four springs that share no
+// vertex (a spring joins a group only once the springs before it at both
+// its vertices are in earlier groups, a few groups back where possible so
+// that the processor need not wait for them). A pass works on four springs
+// at a time, one per SIMD lane, each lane doing the same IEEE
+// single-precision operations in the same order as the plain pass (no
+// reassociation, no reciprocal estimates): the grouping cannot change a bit.
 #pragma once
 
 #include <cstdint>
@@ -34,23 +38,30 @@ class SpringSolver {
   void Relax(std::span<engine::Vec3> pos, std::vector<VectorData>& vecData, float physicsStrength,
              float stretchFactor, float tightnessFactor);
 
-  size_t SpringCount() const { return springs_.size(); }
-  size_t WaveCount() const { return waves_; }
+  size_t SpringCount() const { return springCount_; }
+  size_t GroupCount() const { return groups_.size(); }
+  // Whether Relax uses the AVX form (set by Build from the processor; tests
+  // switch it off to check the SSE2 form, which gives the same bits).
+  bool wide = false;
 
-  struct Spring {
-    int a, b;  // owner and far end
-    float restDistance, strength;
+  // Four springs that share no vertex, lane by lane (64 bytes). Unused lanes
+  // join the two spare nodes past the surface, held fixed and never written.
+  struct alignas(16) Group {
+    uint32_t aOffset[4], bOffset[4];  // byte offsets of owner and far end in the node array
+    float restDistance[4], strength[4];
   };
-  // One vertex during a pass: position and velocity, each padded to four floats.
-  struct alignas(16) Node {
+  // One vertex during a pass (32 bytes): position, then velocity, each padded
+  // to four floats; the velocity's fourth float is -1 while the vertex is
+  // held fixed, else 0.
+  struct alignas(32) Node {
     float f[8];
   };
 
  private:
-  std::vector<Spring> springs_;   // wave by wave
-  std::vector<Node> nodes_;
-  std::vector<uint8_t> flags_;    // fixed / bubble per vertex during a pass
-  size_t waves_ = 0;
+  std::vector<Group> groups_;   // in pass order
+  std::vector<Node> nodes_;     // the surface's vertices, then the two spare ones
+  std::vector<uint8_t> flags_;  // fixed / bubble per node during a pass
+  size_t springCount_ = 0;
 };
 
 }  // namespace slimetoy

@@ -19,11 +19,37 @@ struct GameManagerTestAccess {
     g.physicsStrength = physicsStrength;
     for (int i : g.springOrder_) g.ApplyMaterialStretch(i);
   }
+  // Chooses between the AVX and the SSE2 form of the scheduled pass (the
+  // processor decides at Init); returns whether the AVX form was in use.
+  static bool SetWideSpringPass(GameManager& g, bool wide) {
+    const bool was = g.springSolver_.wide;
+    g.springSolver_.wide = wide;
+    return was;
+  }
   // The spring pass the step runs.
   static void ScheduledSpringPass(GameManager& g, float physicsStrength) {
     g.UpdateStepParams();
     g.physicsStrength = physicsStrength;
     g.springSolver_.Relax(g.newPos, g.vecData, physicsStrength, g.eff_.stretchFactor, g.eff_.tightnessFactor);
+  }
+  // One finger sub-step as the touch pass runs it (far vertices only copied),
+  // or as written: CalculateFingerTouch on every interior vertex in turn.
+  static void FingerSubStep(GameManager& g, const engine::Finger& f, engine::Vec3 fp, engine::Vec3 motion,
+                            bool asWritten) {
+    g.UpdateStepParams();
+    if (!asWritten) {
+      g.MeasureRows();
+      g.SweepSubStep(f, fp, motion);
+      return;
+    }
+    for (int r = 0; r < g.ymax - 2; ++r) {
+      const int row = motion.y > 0 ? g.ymax - 2 - r : 1 + r;
+      for (int c = 0; c < g.xmax - 2; ++c) {
+        const int col = motion.x > 0 ? g.xmax - 2 - c : 1 + c;
+        const int i = g.vi(col, row);
+        g.CalculateFingerTouch(f, i, g.prevPos[static_cast<size_t>(i)], fp, motion);
+      }
+    }
   }
   static std::vector<std::array<float, 3>> GetPixelHSVs(const std::vector<engine::Rgba>& p) {
     return GameManager::GetPixelHSVs(p);

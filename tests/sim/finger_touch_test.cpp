@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <set>
 
 #include "app/FingerPanel.h"
@@ -10,6 +12,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
 
 namespace {
@@ -52,6 +55,87 @@ TEST(FingerTouch, SubStepsLieAtFractionsOfThePath) {
     std::set<std::pair<int, int>> expected;
     for (float x : c.points) expected.insert({Column(x), 20});
     EXPECT_EQ(Pinned(t), expected);
+  }
+}
+
+// However far a finger jumps it takes five sub-steps: only the first presses
+// the sheet, the last lies far off it and leaves every position as it was.
+TEST(FingerTouch, RunawayMotionStillTakesFiveSubSteps) {
+  SimScene t;
+  t.gm().Init();
+  t.Down(0, -2.0f, 0);
+  t.Frame();
+  const Vec3 before = t.Pos(12, 20);
+  t.Move(0, 1.0e9f, 0);
+  t.Frame();
+  EXPECT_TRUE(t.Data(12, 20).isCurrentlyFixed);  // pinned by the first sub-step
+  EXPECT_EQ(t.Pos(12, 20).z, before.z);          // but not pressed by the last
+}
+
+// The touch pass only copies vertices it can tell are out of reach: whatever
+// the finger, its radius and the sheet, a sub-step leaves exactly what
+// CalculateFingerTouch on every interior vertex in turn leaves.
+TEST(FingerTouch, SkippingFarVerticesChangesNothing) {
+  SimScene t;
+  slimetoy::GameManager& g = t.gm();
+  g.bubbleFrequency = 1;
+  g.isStickyBubble = true;
+  g.materialStickiness = 0.4f;
+  g.pokeEffect = 0.3f;
+  g.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+  g.Init();
+  t.Down(0, 0.5f, -0.5f);
+  t.Frames(12);  // a dented, wobbling sheet with standing bubbles
+  t.Move(0, 1.5f, 0.5f);
+  t.Frame();
+
+  struct Snapshot {
+    std::vector<Vec3> a, b;
+    std::vector<slimetoy::VectorData> data;
+  };
+  auto take = [&g] { return Snapshot{g.newPos1, g.newPos2, g.vecData}; };
+  auto put = [&g](const Snapshot& s) {
+    std::copy(s.a.begin(), s.a.end(), g.newPos1.begin());
+    std::copy(s.b.begin(), s.b.end(), g.newPos2.begin());
+    g.vecData = s.data;
+  };
+  auto same = [](const Snapshot& x, const Snapshot& y) {
+    if (std::memcmp(x.a.data(), y.a.data(), x.a.size() * sizeof(Vec3)) != 0) return false;
+    if (std::memcmp(x.b.data(), y.b.data(), x.b.size() * sizeof(Vec3)) != 0) return false;
+    for (size_t k = 0; k < x.data.size(); ++k) {
+      const auto &p = x.data[k], &q = y.data[k];
+      if (p.isCurrentlyFixed != q.isCurrentlyFixed || p.isBubble != q.isBubble || p.childBubbles != q.childBubbles ||
+          std::memcmp(&p.velocity, &q.velocity, sizeof(Vec3)) != 0)
+        return false;
+    }
+    return true;
+  };
+  int bubbles = 0;
+  for (const auto& v : g.vecData) bubbles += v.childBubbles.has_value();
+  ASSERT_GT(bubbles, 0);
+
+  const Snapshot start = take();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> on(-6, 6), step(-2, 2);
+  for (float radius : {0.0f, 0.1f, 0.6f, 1.0f, 2.5f, 1e20f}) {
+    for (bool lifting : {false, true}) {
+      for (int k = 0; k < 12; ++k) {
+        engine::Finger f;
+        f.index = 0;
+        f.set = !lifting;
+        f.lastSet = true;
+        const Vec3 fp{on(rng), on(rng), 0}, motion{step(rng), step(rng), 0};
+        SCOPED_TRACE(testing::Message() << "radius " << radius << (lifting ? " lifting" : "") << " at " << fp.x
+                                        << ", " << fp.y << " moving " << motion.x << ", " << motion.y);
+        g.fingerRadius = radius;
+        put(start);
+        slimetoy::GameManagerTestAccess::FingerSubStep(g, f, fp, motion, true);
+        const Snapshot written = take();
+        put(start);
+        slimetoy::GameManagerTestAccess::FingerSubStep(g, f, fp, motion, false);
+        EXPECT_TRUE(same(written, take()));
+      }
+    }
   }
 }
 
@@ -101,7 +185,8 @@ TEST(FingerTouch, HeldFingerPressesTowardItsDepthLimit) {
     float press;
     float depth;  // 3.4 * press * (0.5 w + 0.5) with w ~ 1 under a wide finger; 0 eases to the plane
   };
-  for (Case c : {Case{0.5f, 1.7f}, Case{-0.5f, -1.7f}, Case{0.0f, 0.0f}, Case{0.25f, 0.85f}}) {
+  // A strong press goes past the depth range of free vertices: the pinned ones hold it.
+  for (Case c : {Case{0.5f, 1.7f}, Case{-0.5f, -1.7f}, Case{0.0f, 0.0f}, Case{0.25f, 0.85f}, Case{2.5f, 8.5f}}) {
     SCOPED_TRACE(c.press);
     SimScene t;
     t.gm().fingerPressStrength = c.press;

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "data/DataStorage.h"
+#include "data/MainData.h"
 #include "engine/core/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -28,9 +31,11 @@ std::string Cli() {
   return engine::files::Join(slash == std::string::npos ? "." : assets.substr(0, slash), "slimetoy-cli");
 }
 
-Result RunCli(const std::string& args, const testsupport::TempDir& dir) {
+// `assets`: the asset folder to run on ("" for the tool's default).
+Result RunCli(const std::string& args, const testsupport::TempDir& dir, const std::string& assets = "") {
   const std::string outFile = dir.File("stdout.txt"), errFile = dir.File("stderr.txt");
-  const std::string cmd = "'" + Cli() + "' simulate " + args + " >'" + outFile + "' 2>'" + errFile + "'";
+  const std::string where = assets.empty() ? "" : " --assets '" + assets + "'";
+  const std::string cmd = "'" + Cli() + "'" + where + " simulate " + args + " >'" + outFile + "' 2>'" + errFile + "'";
   Result r;
   const int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -108,6 +113,33 @@ TEST_F(SimulateCli, ParametersSeedAndOutputFile) {
   EXPECT_GE(bubbles, 9);  // a standing bubble from the first frame on
   ASSERT_EQ(RunCli(args + " --out '" + dir.File("state.json") + "'", dir).status, 0);
   EXPECT_EQ(nlohmann::json::parse(engine::files::ReadText(dir.File("state.json"))), a);  // the same seed replays
+}
+
+// The keys in their documented order; what the tool adds (decorations) comes after them.
+TEST_F(SimulateCli, KeysInOrderWithDecorationsAfterThem) {
+  slimetoy::MainData d;
+  d.physicsSpeed = 1;
+  d.stretchFactor = 0.49f;
+  d.fingerRadius = 1;
+  d.decoData.emplace();
+  slimetoy::ChildElementData set;
+  set.childObject = "Star";
+  set.childCount = 5;
+  slimetoy::MaterialData pink;
+  pink.name = "ChildStarPink";
+  pink.mainTx = "StarGloss";
+  set.childMaterials.emplace();
+  set.childMaterials->emplace_back(pink);
+  d.decoData->emplace_back(set);
+  slimetoy::DataStorage::SaveSlimeData(dir.File("deco.sdata"), d);
+  const Result r = RunCli("--frames 2 --sdata '" + dir.File("deco.sdata") + "'", dir, testsupport::AssetDir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> keys;
+  const nlohmann::ordered_json state = nlohmann::ordered_json::parse(r.out);
+  for (auto it = state.begin(); it != state.end(); ++it) keys.push_back(it.key());
+  const std::vector<std::string> expected = {"frame", "newPos",   "velocity",  "normals",   "uvs",
+                                             "isCurrentlyFixed", "isBubble", "moveVolume", "menuAlpha", "decorations"};
+  EXPECT_EQ(keys, expected);
 }
 
 TEST_F(SimulateCli, BadInputExitsWithStatusTwo) {

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
+
+#include "sim/SurfaceLimits.h"
 
 #include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
@@ -58,6 +61,14 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
     t.gm().stretchFactor = c.stretch;
     t.gm().tightnessFactor = c.tightness;
     t.gm().newPos[static_cast<size_t>(t.gm().vi(30, 30))] = t.gm().newPos[static_cast<size_t>(t.gm().vi(31, 30))];
+    // The sheet has what the pass treats apart: pins and standing bubbles.
+    int pinned = 0, bubbles = 0;
+    for (const auto& v : t.gm().vecData) {
+      pinned += v.isCurrentlyFixed && !v.isPermanentlyFixed && !v.isBubble;
+      bubbles += v.isBubble;
+    }
+    ASSERT_GT(pinned, 0);
+    ASSERT_GT(bubbles, 0);
     const State before = Take(t.gm());
     GameManagerTestAccess::PlainSpringPass(t.gm(), c.strength);
     const State plain = Take(t.gm());
@@ -67,6 +78,100 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
     EXPECT_TRUE(SameBits(plain.pos, scheduled.pos));
     EXPECT_TRUE(SameBits(plain.vel, scheduled.vel));
     EXPECT_FALSE(SameBits(plain.pos, before.pos) && c.stretch != 0);
+  }
+}
+
+// The spring pass exactly as the step's rule words it: rows from the centre
+// row outward (ymid, ymid - 1, ..., 0, ymid + 1, ...), in each row the columns
+// in the same pattern, each vertex's springs in list order, corrections in
+// place (with the bound that keeps runaway values finite).
+void WrittenSpringPass(slimetoy::GameManager& g, float physicsStrength, float stretchFactor, float tightness) {
+  std::vector<slimetoy::VectorData>& vd = g.vecData;
+  for (int r = 0; r < g.ymax; ++r) {
+    for (int c = 0; c < g.xmax; ++c) {
+      const int row = g.ymid - r >= 0 ? g.ymid - r : r;
+      const int col = g.xmid - c >= 0 ? g.xmid - c : c;
+      const size_t i = static_cast<size_t>(col + row * g.xmax);
+      for (const slimetoy::Constraint& s : vd[i].constraints) {
+        if (!s.isActive) continue;
+        const size_t j = static_cast<size_t>(s.i);
+        Vec3 d = g.newPos[j] - g.newPos[i];
+        const float L = d.Magnitude();
+        if (L > 0)
+          d = slimetoy::Bound(d * s.strength * physicsStrength * stretchFactor *
+                              (1 - s.restDistance * (2 - tightness) / L));
+        if (!vd[i].isCurrentlyFixed) {
+          vd[i].velocity += d;
+          g.newPos[i] += d;
+        } else if (vd[i].isBubble) {
+          g.newPos[i] += Vec3{d.x, d.y, 0};
+        }
+        if (!vd[j].isCurrentlyFixed) {
+          vd[j].velocity -= d;
+          g.newPos[j] -= d;
+        } else if (vd[j].isBubble) {
+          g.newPos[j] -= Vec3{d.x, d.y, 0};
+        }
+      }
+    }
+  }
+}
+
+// Random sheets with every mix of free, pinned, bubble and pinned bubble
+// vertices, coincident neighbours and far-flung ones: the scheduled pass, in
+// both its forms, gives the written order's bits.
+TEST(SpringPass, AnyPinsAndBubblesMatchTheWrittenOrderBitForBit) {
+  struct Case {
+    float physicsStrength, stretch, tightness;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> cases = {
+      {1, 0.49f, 1},     {0.0625f, 0.9f, 1.6f}, {1.5f, 0.3f, 0.2f}, {1, -0.7f, 3},
+      {1e10f, 1e30f, 1}, {1, 0.49f, inf},        {0, 0.49f, 1},
+  };
+  SimScene t;
+  t.gm().Init();
+  slimetoy::GameManager& g = t.gm();
+  const bool wideAtInit = GameManagerTestAccess::SetWideSpringPass(g, false);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+  for (int sheet = 0; sheet < 4; ++sheet) {
+    for (size_t k = 0; k < g.vecData.size(); ++k) {
+      auto& v = g.vecData[k];
+      const unsigned roll = rng() % 8;
+      v.isCurrentlyFixed = v.isPermanentlyFixed || roll == 0 || roll == 1;
+      v.isBubble = roll == 1 || roll == 2;
+      g.newPos[k] = g.origPos[k] + Vec3{jitter(rng), jitter(rng), 4 * jitter(rng)};
+      v.velocity = Vec3{jitter(rng), jitter(rng), jitter(rng)} * 0.1f;
+    }
+    g.newPos[static_cast<size_t>(g.vi(10, 12))] = g.newPos[static_cast<size_t>(g.vi(11, 12))];  // L = 0
+    g.newPos[static_cast<size_t>(g.vi(25, 30))] = {9000, -9000, 9000};                           // far out
+    const State start = Take(g);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", strength " << c.physicsStrength << ", stretch "
+                                      << c.stretch << ", tightness " << c.tightness);
+      g.stretchFactor = c.stretch;
+      g.tightnessFactor = c.tightness;
+      Put(g, start);
+      WrittenSpringPass(g, c.physicsStrength, c.stretch, c.tightness);
+      const State written = Take(g);
+      if (c.physicsStrength != 0) {
+        ASSERT_FALSE(SameBits(written.pos, start.pos));
+      }
+      for (bool wide : {false, true}) {
+        if (wide && !wideAtInit) continue;  // the processor has no AVX: the step never takes that form
+        SCOPED_TRACE(wide ? "AVX" : "SSE2");
+        GameManagerTestAccess::SetWideSpringPass(g, wide);
+        Put(g, start);
+        GameManagerTestAccess::ScheduledSpringPass(g, c.physicsStrength);
+        const State scheduled = Take(g);
+        EXPECT_TRUE(SameBits(written.pos, scheduled.pos));
+        EXPECT_TRUE(SameBits(written.vel, scheduled.vel));
+      }
+      Put(g, start);
+      GameManagerTestAccess::PlainSpringPass(g, c.physicsStrength);
+      EXPECT_TRUE(SameBits(written.pos, Take(g).pos));
+    }
   }
 }
 

@@ -338,10 +338,15 @@ std::string StateJson(int64_t frame, const GameManager& g, const engine::Mesh& m
   });
   Array(out, "isCurrentlyFixed", g.vecData, [&out](const VectorData& v) { out += v.isCurrentlyFixed ? "true" : "false"; });
   Array(out, "isBubble", g.vecData, [&out](const VectorData& v) { out += v.isBubble ? "true" : "false"; });
-  // Decorations, when the slime has sets: set index, anchor vertex, world
-  // position, local Euler angles (degrees) and local scale, in set and creation order.
+  out += "  \"moveVolume\": ";
+  Num(out, moveVolume);
+  out += ",\n  \"menuAlpha\": ";
+  Num(out, menuAlpha);
+  // After the state the simulation defines, the decorations when the slime has
+  // sets: set index, anchor vertex, world position, local Euler angles
+  // (degrees) and local scale, in set and creation order.
   if (g.childData && !g.childData->empty()) {
-    out += "  \"decorations\": [";
+    out += ",\n  \"decorations\": [";
     bool first = true;
     for (size_t set = 0; g.children && set < g.children->size(); ++set)
       for (const ChildData& cd : (*g.children)[set]) {
@@ -356,12 +361,8 @@ std::string StateJson(int64_t frame, const GameManager& g, const engine::Mesh& m
         vec3(cd.go->LocalScale());
         out += '}';
       }
-    out += first ? "],\n" : "\n  ],\n";
+    out += first ? "]" : "\n  ]";
   }
-  out += "  \"moveVolume\": ";
-  Num(out, moveVolume);
-  out += ",\n  \"menuAlpha\": ";
-  Num(out, menuAlpha);
   out += "\n}\n";
   return out;
 }
