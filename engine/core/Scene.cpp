@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -258,13 +259,15 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::Frame() {
+  if (inFrame_) throw InvalidOperationError("Scene::Frame called from inside a frame of the same scene");
   inFrame_ = true;
   SortIfNeeded();
   int64_t frame = Time::FrameCount();
   float now = Time::Now();
-  // Index loops over a snapshot: components created during the frame wait
-  // for the next one.
-  std::vector<Component*> order = registry_;
+  // Loops over a snapshot: components created during the frame wait for the
+  // next one. The snapshot's storage is kept, so a steady frame allocates nothing.
+  frameOrder_.assign(registry_.begin(), registry_.end());
+  const std::vector<Component*>& order = frameOrder_;
   for (Component* c : order)
     if (!c->destroyPending_ && !c->started_ && c->IsActiveAndEnabled() && c->created_) {
       c->started_ = true;

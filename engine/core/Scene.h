@@ -70,6 +70,7 @@ class Scene {
   int buildIndex_;
   std::vector<std::unique_ptr<SceneNode>> roots_;
   std::vector<Component*> registry_;
+  std::vector<Component*> frameOrder_;  // snapshot of registry_ for one Frame()
   std::vector<Component*> pendingCreate_;
   std::vector<SceneNode*> pendingDestroyNodes_;
   std::vector<Component*> pendingDestroyComponents_;
