@@ -109,7 +109,7 @@ void GameManager::CreateFromScene() {
   }
 
   SlimeChildren = CommonUtils::FindDeepChild(Node(), "Childrens");
-  if (!SlimeChildren) engine::log::Error("GameManager: the slime has no child \"Childrens\"");
+  if (!SlimeChildren.Get()) engine::log::Error("GameManager: the slime has no child \"Childrens\"");
   PopUpDialog = CanvasNodeNamed("PopUpDialog");
   SetActive(PopUpDialog, true);
   CloseAllDialogs();
@@ -197,12 +197,12 @@ void GameManager::BusyPanelHide() { SetActive(BusyPanel, false); }
 
 void GameManager::EnableSlimeGraphics() {
   if (auto* renderer = Node().GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(true);
-  SetActive(SlimeChildren, true);
+  SetActive(SlimeChildren.Get(), true);
 }
 
 void GameManager::DisableSlimeGraphics() {
   if (auto* renderer = Node().GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
-  SetActive(SlimeChildren, false);
+  SetActive(SlimeChildren.Get(), false);
 }
 
 void GameManager::SetViewMode(SlimeViewMode mode) {

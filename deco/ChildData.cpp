@@ -33,6 +33,7 @@ ChildData::ChildData(engine::SceneNode* node, int vertex, int xmax, float /*scal
   v = vertex;
 
   go = node;
+  goSerial = node->Serial();
   Vec3 s = go->LocalScale() * 0.4f;
   s = s * Random::Range(0.8f, 1.0f);
   go->SetLocalScale(s);
@@ -97,8 +98,9 @@ void ChildData::Update(std::span<const Vec3> verts) {
 }
 
 void ChildData::Destroy() {
-  if (engine::SceneNode::IsAlive(go)) go->GetScene().Destroy(go);
+  if (engine::SceneNode::IsAlive(go, goSerial)) go->GetScene().Destroy(go);
   go = nullptr;
+  goSerial = 0;
 }
 
 }  // namespace slimetoy

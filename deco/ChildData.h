@@ -8,6 +8,7 @@
 // columns 1 .. xmax-2 and rows 1 .. ymax-2 so every index stays in the grid.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "engine/core/Math.h"
@@ -26,6 +27,7 @@ class ChildData {
   static inline float defYDist = 0;
 
   engine::SceneNode* go = nullptr;  // the decoration's node (a clone)
+  uint64_t goSerial = 0;            // go's serial: tells it from a later node at its address
   int v = 0;                        // anchor vertex: lower-left corner of the anchor cell
   float rPart1 = 1, rPart2 = 0, rPart3 = 0;  // barycentric weights on v, v + p2IndexDelta, v + p3IndexDelta
   float zdelta = 0;                 // depth offset from the surface

@@ -30,6 +30,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
+#include "engine/core/NodeRef.h"
 #include "engine/input/Finger.h"
 #include "sim/FingerData.h"
 #include "sim/SpringSolver.h"
@@ -137,7 +138,7 @@ class GameManager : public engine::Component {
   engine::Camera* MainCamera = nullptr;
   engine::Light* slimelight = nullptr;
   engine::Light* childLight = nullptr;
-  engine::SceneNode* SlimeChildren = nullptr;
+  engine::NodeRef SlimeChildren;  // parent of the decorations; null once gone
   engine::AudioSource* audioSlimeMove = nullptr;
   engine::AudioSource* audioBubble = nullptr;
   engine::AudioSource* audioBubblePop = nullptr;

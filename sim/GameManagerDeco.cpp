@@ -239,7 +239,7 @@ engine::FrameTask GameManager::CreateChildObjects(int frameCount) {
   std::shared_ptr<engine::Mesh> setMesh;
   const int materialCount = static_cast<int>(deco.childMaterials.size());
   for (int k = 0; k < n; ++k) {
-    engine::SceneNode* parent = engine::SceneNode::IsAlive(SlimeChildren) ? SlimeChildren : &Node();
+    engine::SceneNode* parent = SlimeChildren.Get() ? SlimeChildren.Get() : &Node();
     engine::SceneNode& clone = deco.childObject->Instantiate(scene, parent);
     if (auto* filter = clone.GetComponent<engine::MeshFilter>()) {
       if (!setMesh)

@@ -72,25 +72,28 @@ std::vector<SceneNode*> CommonUtils::FindDeepChildrenWithTag(SceneNode* node, st
   return out;
 }
 
-void CommonUtils::FindInCanvasInit() { canvas = engine::SceneManager::ActiveScene().FindNode("Canvas"); }
+void CommonUtils::FindInCanvasInit() { canvas.Set(engine::SceneManager::ActiveScene().FindNode("Canvas")); }
 
 SceneNode* CommonUtils::FindInCanvas(std::string_view name) {
   // The canvas dies with its scene; a stale pointer must not be followed.
-  if (!SceneNode::IsAlive(canvas))
+  SceneNode* root = canvas.Get();
+  if (!root)
     throw engine::InvalidOperationError(
         "FindInCanvas(\"" + std::string(name) +
         "\"): no canvas; FindInCanvasInit must run after the scene with an active \"Canvas\" node is loaded");
-  return FindDeepChild(canvas, name);
+  return FindDeepChild(root, name);
 }
 
-void CommonUtils::SafeDestroy(SceneNode* node) {
-  if (!SceneNode::IsAlive(node)) return;
+void CommonUtils::SafeDestroy(const engine::NodeRef& ref) {
+  SceneNode* node = ref.Get();
+  if (!node) return;
   node->SetName(node->Name() + std::string(kDestroyedSuffix));
   node->GetScene().Destroy(node);
 }
 
-bool CommonUtils::IsDestroyed(const SceneNode* node) {
-  return !SceneNode::IsAlive(node) || node->Name().ends_with(kDestroyedSuffix);
+bool CommonUtils::IsDestroyed(const engine::NodeRef& ref) {
+  const SceneNode* node = ref.Get();
+  return !node || node->Name().ends_with(kDestroyedSuffix);
 }
 
 std::string CommonUtils::CleanObjName(std::string_view name) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Math.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneNode.h"
 #include "data/Base64.h"
@@ -30,8 +31,8 @@ namespace slimetoy {
 
 class CommonUtils {
  public:
-  // The interface root, set by FindInCanvasInit.
-  static inline engine::SceneNode* canvas = nullptr;
+  // The interface root, set by FindInCanvasInit; reads as null once the canvas is gone.
+  static inline engine::NodeRef canvas;
   // Padding character of Base64 text.
   static constexpr std::array<char, 1> base64Padding{'='};
   // Appended to the name of a node that is being destroyed.
@@ -105,10 +106,12 @@ class CommonUtils {
 
   // --- Node lifetime -------------------------------------------------------
   // Appends "!Old" to the name and destroys the node at the end of the frame.
-  // Null or already freed nodes are ignored.
-  static void SafeDestroy(engine::SceneNode* node);
-  // True for null, freed, or "!Old"-named nodes.
-  static bool IsDestroyed(const engine::SceneNode* node);
+  // Null or already freed nodes are ignored. Both take a NodeRef (a live
+  // pointer converts to one): keep the NodeRef, not the pointer, to ask later.
+  static void SafeDestroy(const engine::NodeRef& node);
+  // True for null, freed, or "!Old"-named nodes; a node freed while a newer
+  // one took its address still reads as freed.
+  static bool IsDestroyed(const engine::NodeRef& node);
 
   // --- Text ----------------------------------------------------------------
   // The text before the first "(", trimmed: "Slime (Clone)" -> "Slime".

@@ -87,10 +87,7 @@ SceneNode& BuildNode(Scene& scene, const Json& j, SceneNode* parent) {
       }
   } catch (...) {
     // Remove whatever was built so a bad file leaves no half tree behind.
-    if (root) {
-      scene.Destroy(root);
-      scene.FlushDestroyed();
-    }
+    if (root) scene.DiscardNew(root);
     if (!wasLoading) scene.EndLoad();
     throw;
   }

@@ -13,7 +13,7 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 Scene::~Scene() {
   // Components see OnDisable/OnDestroy as on any destruction.
   for (auto& root : roots_) Destroy(root.get());
-  FlushDestroyed();
+  FreeMarked();
 }
 
 SceneNode& Scene::CreateNode(std::string name, SceneNode* parent) {
@@ -195,65 +195,105 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::FlushDestroyed() {
-  // Destruction may mark more (OnDestroy destroying other nodes): loop.
-  while (!pendingDestroyNodes_.empty() || !pendingDestroyComponents_.empty()) {
-    std::vector<Component*> comps = std::move(pendingDestroyComponents_);
-    pendingDestroyComponents_.clear();
-    std::vector<SceneNode*> nodes = std::move(pendingDestroyNodes_);
-    pendingDestroyNodes_.clear();
+  if (inFrame_)
+    throw InvalidOperationError(
+        "Scene::FlushDestroyed called during a frame of scene \"" + name_ +
+        "\": destruction happens at the end of the frame; mark nodes with Scene::Destroy and let the frame finish");
+  FreeMarked();
+}
 
-    auto retire = [&](Component* c) {
-      if (c->destroyed_) return;
-      Deactivate(c);
-      c->StopAllTasks();
-      c->destroyPending_ = true;
-      c->destroyed_ = true;
-      if (c->created_) c->OnDestroy();
-    };
-    std::vector<Component*> gone;
-    for (Component* c : comps) {
-      retire(c);
-      gone.push_back(c);
+void Scene::DiscardNew(SceneNode* root) {
+  if (!root) return;
+  if (inFrame_) {
+    std::vector<const SceneNode*> stack{root};
+    while (!stack.empty()) {
+      const SceneNode* n = stack.back();
+      stack.pop_back();
+      for (const auto& c : n->components_)
+        if (c->sequence_ < frameFirstSequence_)
+          throw InvalidOperationError("Scene::DiscardNew: \"" + n->name_ +
+                                      "\" has components older than this frame; use Scene::Destroy");
+      for (const auto& child : n->children_) stack.push_back(child.get());
     }
-    // Whole subtrees: components of every node, parents first.
-    std::vector<SceneNode*> freeNodes;
-    for (SceneNode* n : nodes) {
-      std::vector<SceneNode*> sub;
-      CollectForDestroy(n, sub);
-      for (SceneNode* s : sub)
-        for (const auto& c : s->components_) {
-          retire(c.get());
-          gone.push_back(c.get());
-        }
-      freeNodes.push_back(n);
-    }
-    registry_.erase(std::remove_if(registry_.begin(), registry_.end(),
-                                   [&](Component* c) { return c->destroyed_; }),
-                    registry_.end());
-    pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(),
-                                        [&](Component* c) { return c->destroyed_; }),
-                         pendingCreate_.end());
-    // Free lone components.
-    for (Component* c : comps) {
-      SceneNode* owner = c->node_;
-      if (!SceneNode::IsAlive(owner) || owner->destroyPending_) continue;
-      auto& list = owner->components_;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }),
-                 list.end());
-    }
-    // Free nodes (a node whose ancestor is also freed goes with it).
-    for (SceneNode* n : freeNodes) {
-      if (!SceneNode::IsAlive(n)) continue;
-      bool ancestorGoing = false;
-      for (SceneNode* p = n->parent_; p; p = p->parent_)
-        if (std::find(freeNodes.begin(), freeNodes.end(), p) != freeNodes.end()) ancestorGoing = true;
-      if (ancestorGoing) continue;
-      if (n->parent_) {
-        n->parent_->DetachChild(n);  // unique_ptr released here frees the subtree
-      } else {
-        auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == n; });
-        if (it != roots_.end()) roots_.erase(it);
+  }
+  std::vector<SceneNode*> waitingNodes = std::move(pendingDestroyNodes_);
+  std::vector<Component*> waitingComponents = std::move(pendingDestroyComponents_);
+  pendingDestroyNodes_.clear();
+  pendingDestroyComponents_.clear();
+  pendingDestroyNodes_.push_back(root);
+  FreeMarkedOnce();
+  waitingNodes.insert(waitingNodes.end(), pendingDestroyNodes_.begin(), pendingDestroyNodes_.end());
+  waitingComponents.insert(waitingComponents.end(), pendingDestroyComponents_.begin(), pendingDestroyComponents_.end());
+  pendingDestroyNodes_ = std::move(waitingNodes);
+  pendingDestroyComponents_ = std::move(waitingComponents);
+}
+
+void Scene::FreeMarked() {
+  // Destruction may mark more (OnDestroy destroying other nodes): loop.
+  while (!pendingDestroyNodes_.empty() || !pendingDestroyComponents_.empty()) FreeMarkedOnce();
+}
+
+void Scene::FreeMarkedOnce() {
+  std::vector<Component*> comps = std::move(pendingDestroyComponents_);
+  pendingDestroyComponents_.clear();
+  std::vector<SceneNode*> nodes = std::move(pendingDestroyNodes_);
+  pendingDestroyNodes_.clear();
+
+  auto retire = [&](Component* c) {
+    if (c->destroyed_) return;
+    Deactivate(c);
+    c->StopAllTasks();
+    c->destroyPending_ = true;
+    c->destroyed_ = true;
+    if (c->created_) c->OnDestroy();
+  };
+  std::vector<Component*> gone;
+  for (Component* c : comps) {
+    retire(c);
+    gone.push_back(c);
+  }
+  // Whole subtrees: components of every node, parents first. The serials
+  // tell a node freed with an ancestor from a later node at its address.
+  std::vector<SceneNode*> freeNodes;
+  std::vector<uint64_t> freeSerials;
+  for (SceneNode* n : nodes) {
+    std::vector<SceneNode*> sub;
+    CollectForDestroy(n, sub);
+    for (SceneNode* s : sub)
+      for (const auto& c : s->components_) {
+        retire(c.get());
+        gone.push_back(c.get());
       }
+    freeNodes.push_back(n);
+    freeSerials.push_back(n->serial_);
+  }
+  registry_.erase(std::remove_if(registry_.begin(), registry_.end(),
+                                 [&](Component* c) { return c->destroyed_; }),
+                  registry_.end());
+  pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(),
+                                      [&](Component* c) { return c->destroyed_; }),
+                       pendingCreate_.end());
+  // Free lone components.
+  for (Component* c : comps) {
+    SceneNode* owner = c->node_;
+    if (SceneNode::LiveSerial(owner) == 0 || owner->destroyPending_) continue;
+    auto& list = owner->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }),
+               list.end());
+  }
+  // Free nodes (a node whose ancestor is also freed goes with it).
+  for (size_t i = 0; i < freeNodes.size(); ++i) {
+    SceneNode* n = freeNodes[i];
+    if (!SceneNode::IsAlive(n, freeSerials[i])) continue;
+    bool ancestorGoing = false;
+    for (SceneNode* p = n->parent_; p; p = p->parent_)
+      if (std::find(freeNodes.begin(), freeNodes.end(), p) != freeNodes.end()) ancestorGoing = true;
+    if (ancestorGoing) continue;
+    if (n->parent_) {
+      n->parent_->DetachChild(n);  // unique_ptr released here frees the subtree
+    } else {
+      auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == n; });
+      if (it != roots_.end()) roots_.erase(it);
     }
   }
 }
@@ -261,6 +301,7 @@ void Scene::FlushDestroyed() {
 void Scene::Frame() {
   if (inFrame_) throw InvalidOperationError("Scene::Frame called from inside a frame of the same scene");
   inFrame_ = true;
+  frameFirstSequence_ = nextSequence_;
   SortIfNeeded();
   int64_t frame = Time::FrameCount();
   float now = Time::Now();
@@ -280,7 +321,7 @@ void Scene::Frame() {
   for (Component* c : order)
     if (c->started_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
   inFrame_ = false;
-  FlushDestroyed();
+  FreeMarked();
 }
 
 }  // namespace engine

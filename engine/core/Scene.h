@@ -35,8 +35,17 @@ class Scene {
   // node stays in the tree until then. Children go with their parent.
   void Destroy(SceneNode* node);
   void Destroy(Component* component);
-  // Frees everything marked so far (OnDisable/OnDestroy run first).
+  // Frees everything marked so far (OnDisable/OnDestroy run first). Only
+  // between frames: a frame frees what was marked at its end, and freeing
+  // earlier would pull components out from under the running frame, so inside
+  // a frame this raises InvalidOperationError (use Destroy and let the frame end).
   void FlushDestroyed();
+  // Frees the subtree of `root` at once, also inside a frame: the clean-up of
+  // a build that failed half way. Inside a frame only for nodes whose
+  // components were all made during this frame (no frame loop holds them);
+  // InvalidOperationError otherwise. What their removal marks waits for the
+  // end of the frame with everything else.
+  void DiscardNew(SceneNode* root);
 
   std::vector<SceneNode*> Roots() const;
   // First node with this name, depth-first over the roots in order; inactive
@@ -65,6 +74,8 @@ class Scene {
   void SortIfNeeded();
   std::unique_ptr<SceneNode> CloneNode(const SceneNode& src, SceneNode* parent);
   void CollectForDestroy(SceneNode* node, std::vector<SceneNode*>& out);
+  void FreeMarked();      // frees what is marked, until nothing more is
+  void FreeMarkedOnce();  // frees what is marked now (may mark more)
 
   std::string name_;
   int buildIndex_;
@@ -75,6 +86,7 @@ class Scene {
   std::vector<SceneNode*> pendingDestroyNodes_;
   std::vector<Component*> pendingDestroyComponents_;
   uint64_t nextSequence_ = 1;
+  uint64_t frameFirstSequence_ = 0;  // components from this sequence on were made during the frame
   bool sorted_ = true;
   bool loading_ = false;
   bool inFrame_ = false;

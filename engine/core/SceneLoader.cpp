@@ -45,8 +45,7 @@ void SceneLoader::Build(Scene& scene, const json::Json& doc) {
     for (const json::Json& node : *nodes) built.push_back(&BuildNode(scene, node));
     if (auto rs = doc.find("renderSettings"); rs != doc.end()) ApplyRenderSettings(*rs);
   } catch (...) {
-    for (SceneNode* root : built) scene.Destroy(root);
-    scene.FlushDestroyed();
+    for (SceneNode* root : built) scene.DiscardNew(root);
     throw;
   }
 }

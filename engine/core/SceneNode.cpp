@@ -1,7 +1,7 @@
 #include "engine/core/SceneNode.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Scene.h"
@@ -9,15 +9,19 @@
 namespace engine {
 namespace {
 
-std::unordered_set<const SceneNode*>& LiveNodes() {
-  static std::unordered_set<const SceneNode*> live;
+// Address -> serial of every node that exists; the serial tells a node from
+// a later one at the same address.
+std::unordered_map<const SceneNode*, uint64_t>& LiveNodes() {
+  static std::unordered_map<const SceneNode*, uint64_t> live;
   return live;
 }
 
+uint64_t nextSerial = 1;  // 64 bits: never wraps in practice, 0 means "none"
+
 }  // namespace
 
-SceneNode::SceneNode(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
-  LiveNodes().insert(this);
+SceneNode::SceneNode(Scene& scene, std::string name) : scene_(&scene), serial_(nextSerial++), name_(std::move(name)) {
+  LiveNodes()[this] = serial_;
 }
 
 SceneNode::~SceneNode() {
@@ -27,7 +31,13 @@ SceneNode::~SceneNode() {
   LiveNodes().erase(this);
 }
 
-bool SceneNode::IsAlive(const SceneNode* node) { return node && LiveNodes().count(node) > 0; }
+bool SceneNode::IsAlive(const SceneNode* node, uint64_t serial) { return serial != 0 && LiveSerial(node) == serial; }
+
+uint64_t SceneNode::LiveSerial(const SceneNode* node) {
+  if (!node) return 0;
+  const auto it = LiveNodes().find(node);
+  return it == LiveNodes().end() ? 0 : it->second;
+}
 
 bool SceneNode::ActiveInHierarchy() const {
   for (const SceneNode* n = this; n; n = n->parent_)

@@ -4,6 +4,7 @@
 // Scene; destruction takes effect at the end of the frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -37,8 +38,16 @@ class SceneNode {
   Scene& GetScene() const { return *scene_; }
   // True from Scene::Destroy until the node is freed at the end of the frame.
   bool IsDestroyPending() const { return destroyPending_; }
-  // Whether `node` points at a node that still exists (not yet freed).
-  static bool IsAlive(const SceneNode* node);
+  // Every node gets a serial number when it is made; serials are never
+  // reused, so a freed node's serial never comes back even when a new node
+  // takes its address. Keep (address, serial) to tell the two apart.
+  uint64_t Serial() const { return serial_; }
+  // Whether `node` with this serial still exists (not yet freed): false for a
+  // node whose address a newer node now occupies.
+  static bool IsAlive(const SceneNode* node, uint64_t serial);
+  // Serial of the node now living at `node`'s address, 0 when none (never
+  // dereferences `node`). Only as good as the pointer: see NodeRef.
+  static uint64_t LiveSerial(const SceneNode* node);
 
   // Hierarchy. Children are owned by their parent, roots by the scene.
   SceneNode* Parent() const { return parent_; }
@@ -141,6 +150,7 @@ class SceneNode {
   std::unique_ptr<SceneNode> DetachChild(SceneNode* child);
 
   Scene* scene_;
+  uint64_t serial_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -64,7 +64,7 @@ struct EventSystem::Pointer {
 };
 
 PointerHandler* EventSystem::Handle::Get() const {
-  if (!component || !SceneNode::IsAlive(node)) return nullptr;
+  if (!component || !SceneNode::IsAlive(node, serial)) return nullptr;
   for (const auto& c : node->Components())
     if (c.get() == component) return component->IsActiveAndEnabled() ? dynamic_cast<PointerHandler*>(component) : nullptr;
   return nullptr;
@@ -152,7 +152,7 @@ EventSystem::Handle EventSystem::HandlerAbove(SceneNode* node, unsigned kind) {
   for (SceneNode* n = node; n; n = n->Parent()) {
     for (const auto& c : n->Components()) {
       auto* h = dynamic_cast<PointerHandler*>(c.get());
-      if (h && c->IsActiveAndEnabled() && (h->PointerEvents() & kind)) return {n, c.get()};
+      if (h && c->IsActiveAndEnabled() && (h->PointerEvents() & kind)) return {n, n->Serial(), c.get()};
     }
     if (n->GetComponent<Canvas>()) break;
   }

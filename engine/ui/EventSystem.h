@@ -86,6 +86,7 @@ class EventSystem : public CloneableComponent<EventSystem> {
   struct Pointer;
   struct Handle {
     SceneNode* node = nullptr;
+    uint64_t serial = 0;  // the node's, so a later node at its address is not taken for it
     Component* component = nullptr;
     PointerHandler* Get() const;  // null when gone
     bool operator==(const Handle& o) const { return component == o.component; }

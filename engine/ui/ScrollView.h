@@ -12,7 +12,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/ui/Cloneable.h"
-#include "engine/ui/NodeRef.h"
+#include "engine/core/NodeRef.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/NodeRef.h"
+#include "engine/core/NodeRef.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine::ui {

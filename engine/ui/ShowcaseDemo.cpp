@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/NodeRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Time.h"
@@ -82,8 +83,9 @@ void ShowcaseDemo::Status(const std::string& text) {
 
 FrameTask ShowcaseDemo::Squish(SceneNode* node) {
   const float start = Time::UnscaledNow();
+  const NodeRef ref(node);
   for (;;) {
-    if (!SceneNode::IsAlive(node)) co_return;
+    if (!ref.Get()) co_return;
     const float t = (Time::UnscaledNow() - start) / 0.35f;
     if (t >= 1) break;
     // A damped wobble: wide and flat first, then settling back.

@@ -186,7 +186,7 @@ TEST_P(ShippedSlime, OpensWithEveryAssetItNames) {
   }
   if (name == "Slime4") {
     EXPECT_EQ(Slime().specialEffect, slimetoy::SpecialEffect::LightRotate);
-    EXPECT_GT(Slime().SlimeChildren->ChildCount(), 0u);
+    EXPECT_GT(Slime().SlimeChildren.Get()->ChildCount(), 0u);
   }
 }
 

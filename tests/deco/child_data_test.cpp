@@ -161,11 +161,12 @@ TEST_F(ChildDataTest, TiltFollowsTheSlopeOnlyWhenAllowedAndSaturates) {
 TEST_F(ChildDataTest, DestroyRemovesTheNodeAtTheEndOfTheFrame) {
   ChildData cd = Make(false, false);
   SceneNode* node = cd.go;
+  const uint64_t serial = node->Serial();
   cd.Destroy();
   EXPECT_EQ(cd.go, nullptr);
   EXPECT_TRUE(node->IsDestroyPending());
   scene.FlushDestroyed();
-  EXPECT_FALSE(SceneNode::IsAlive(node));
+  EXPECT_FALSE(SceneNode::IsAlive(node, serial));
   cd.Destroy();  // a second call is harmless
 }
 

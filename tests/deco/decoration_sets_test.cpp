@@ -204,7 +204,7 @@ TEST_F(DecorationSetsTest, MissingTemplateOrMaterialsCreateNothing) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "null material is not allowed in child object"), 1);
   // Only the first set (index 0) appended nothing; the others made no list at all.
   EXPECT_TRUE(!game->children || game->children->empty());
-  EXPECT_EQ(game->SlimeChildren->ChildCount(), 0u);
+  EXPECT_EQ(game->SlimeChildren.Get()->ChildCount(), 0u);
   EXPECT_FALSE(game->isChildCreationRunning);
   EXPECT_EQ(game->currentDecoIndex, 0);
 }
@@ -234,18 +234,18 @@ TEST_F(DecorationSetsTest, ClonesShareOneMeshAndLiveUnderSlimeChildren) {
     EXPECT_NE(setMesh, templateMesh);  // the template's mesh is never touched
     for (const ChildData& cd : Set(set)) {
       EXPECT_EQ(cd.go->GetComponent<MeshFilter>()->mesh, setMesh);
-      EXPECT_EQ(cd.go->Parent(), game->SlimeChildren);
+      EXPECT_EQ(cd.go->Parent(), game->SlimeChildren.Get());
       EXPECT_EQ(cd.go->Name(), "ChildObject (Clone)");
     }
     meshes.insert(setMesh.get());
   }
   EXPECT_EQ(meshes.size(), 2u);
-  EXPECT_EQ(game->SlimeChildren->ChildCount(), 80u);
+  EXPECT_EQ(game->SlimeChildren.Get()->ChildCount(), 80u);
 
   game->ClearChildren();
   EXPECT_TRUE(game->children->empty());
   scene.FlushDestroyed();
-  EXPECT_EQ(game->SlimeChildren->ChildCount(), 0u);
+  EXPECT_EQ(game->SlimeChildren.Get()->ChildCount(), 0u);
 }
 
 TEST_F(DecorationSetsTest, DecorationsFollowTheirAnchorTrianglesUnderAFinger) {

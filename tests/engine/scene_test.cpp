@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/Errors.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "tests/support/FreedAddress.h"
 
 using namespace engine;
 
@@ -73,14 +75,97 @@ TEST_F(SceneTest, DestructionTakesEffectAtEndOfFrame) {
   SceneNode& n = scene.CreateNode("n");
   n.CreateChild("kid").AddComponent<Recorder>("kid");
   calls.clear();
+  const uint64_t serial = n.Serial();
   scene.Destroy(&n);
-  EXPECT_TRUE(SceneNode::IsAlive(&n));
+  EXPECT_TRUE(SceneNode::IsAlive(&n, serial));
   EXPECT_TRUE(n.IsDestroyPending());
   EXPECT_EQ(scene.FindNode("n"), nullptr);
   Frame();
-  EXPECT_FALSE(SceneNode::IsAlive(&n));
+  EXPECT_FALSE(SceneNode::IsAlive(&n, serial));
   EXPECT_EQ(calls, (std::vector<std::string>{"kid.start", "kid.update", "kid.late", "kid.disable", "kid.destroy"}));
   EXPECT_TRUE(scene.Roots().empty());
+}
+
+// Destroys `victim` from its update and tries to free it at once.
+struct Destroyer : CloneableComponent<Destroyer> {
+  SceneNode* victim = nullptr;
+  std::string refusal;
+  void OnUpdate() override {
+    GetScene().Destroy(victim);
+    try {
+      GetScene().FlushDestroyed();
+    } catch (const InvalidOperationError& e) {
+      refusal = e.what();
+    }
+  }
+};
+
+TEST_F(SceneTest, FlushingInsideAFrameIsRefusedAndTheVictimLivesToTheFrameEnd) {
+  // The victim's component runs after the destroyer in the same frame: a
+  // flush from inside the update would free it under the running frame.
+  auto& destroyer = scene.CreateNode("destroyer").AddComponent<Destroyer>();
+  SceneNode& victim = scene.CreateNode("victim");
+  victim.AddComponent<Recorder>("victim").SetOrder(10);
+  destroyer.victim = &victim;
+  const uint64_t serial = victim.Serial();
+  calls.clear();
+  Frame();
+  EXPECT_NE(destroyer.refusal.find("destruction happens at the end of the frame"), std::string::npos)
+      << destroyer.refusal;
+  EXPECT_EQ(calls, (std::vector<std::string>{"victim.start", "victim.update", "victim.late", "victim.disable",
+                                             "victim.destroy"}));
+  EXPECT_FALSE(SceneNode::IsAlive(&victim, serial));
+  EXPECT_NO_THROW(scene.FlushDestroyed());  // between frames it is allowed
+}
+
+// Builds a node with a component in its update, then discards it; also tries
+// to discard a node that was there before the frame.
+struct Builder : CloneableComponent<Builder> {
+  SceneNode* old = nullptr;
+  bool discardedNew = false;
+  std::string refusal;
+  void OnUpdate() override {
+    SceneNode& fresh = GetScene().CreateNode("fresh");
+    fresh.AddComponent<Recorder>("fresh");
+    GetScene().DiscardNew(&fresh);
+    discardedNew = GetScene().FindNode("fresh") == nullptr;
+    try {
+      GetScene().DiscardNew(old);
+    } catch (const InvalidOperationError& e) {
+      refusal = e.what();
+    }
+  }
+};
+
+TEST_F(SceneTest, DiscardNewFreesOnlyWhatTheFrameMade) {
+  SceneNode& old = scene.CreateNode("old");
+  old.AddComponent<Recorder>("old");
+  auto& builder = scene.CreateNode("builder").AddComponent<Builder>();
+  builder.old = &old;
+  calls.clear();
+  Frame();
+  EXPECT_TRUE(builder.discardedNew);
+  EXPECT_NE(builder.refusal.find("use Scene::Destroy"), std::string::npos) << builder.refusal;
+  EXPECT_EQ(scene.FindNode("old"), &old);
+  // The fresh node was made and freed inside the update, never started.
+  EXPECT_EQ(calls, (std::vector<std::string>{"old.start", "old.update", "fresh.create", "fresh.enable",
+                                             "fresh.disable", "fresh.destroy", "old.late"}));
+}
+
+TEST_F(SceneTest, AFreedNodeStaysGoneWhenANewNodeTakesItsAddress) {
+  SceneNode* first = &scene.CreateNode("first");
+  const uint64_t firstSerial = first->Serial();
+  const NodeRef ref(first);
+  scene.Destroy(first);
+  scene.FlushDestroyed();
+  SceneNode* again = testsupport::NodeAtFreedAddress(scene, first, "second");
+  if (!again) GTEST_SKIP() << "the allocator never reused the freed address";
+  EXPECT_NE(again->Serial(), firstSerial);
+  EXPECT_FALSE(SceneNode::IsAlive(first, firstSerial));
+  EXPECT_TRUE(SceneNode::IsAlive(again, again->Serial()));
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(ref.Get(*again), nullptr);
+  EXPECT_TRUE(NodeRef(again).Get() == again);
 }
 
 TEST_F(SceneTest, WorldTransformThroughParents) {

@@ -19,7 +19,7 @@
 #include "engine/platform/gl/Gl.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/NodeRef.h"
+#include "engine/core/NodeRef.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/gfx/GlTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -74,7 +74,7 @@ inline engine::SceneNode& NodeNamed(engine::Scene& scene, const char* path) {
   const std::string p(path);
   const size_t slash = p.find('/');
   engine::SceneNode* n = scene.FindNode(p.substr(0, slash), true);
-  if (n && slash != std::string::npos) n = engine::ui::NodeRef::Resolve(*n, p.substr(slash + 1));
+  if (n && slash != std::string::npos) n = engine::NodeRef::Resolve(*n, p.substr(slash + 1));
   if (!n) throw std::runtime_error("no node at " + p);
   return *n;
 }

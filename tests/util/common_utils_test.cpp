@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "tests/support/FreedAddress.h"
 #include "util/CommonUtils.h"
 
 using namespace engine;
@@ -77,22 +78,37 @@ TEST_F(TreeTest, FindDeepChildrenListsEveryMatchInSearchOrder) {
 }
 
 TEST_F(TreeTest, SafeDestroyMarksAtOnceAndFreesAtTheEndOfTheFrame) {
-  EXPECT_FALSE(CommonUtils::IsDestroyed(a1));
+  const NodeRef ref(a1);
+  EXPECT_FALSE(CommonUtils::IsDestroyed(ref));
   CommonUtils::SafeDestroy(a1);
-  EXPECT_TRUE(SceneNode::IsAlive(a1));
+  EXPECT_EQ(ref.Get(), a1);
   EXPECT_EQ(a1->Name(), "X!Old");
-  EXPECT_TRUE(CommonUtils::IsDestroyed(a1));
+  EXPECT_TRUE(CommonUtils::IsDestroyed(ref));
   EXPECT_EQ(CommonUtils::FindDeepChild(root, "X"), a1x);  // the renamed node no longer answers
   Time::BeginFrame(1.0f / 30);
   scene.Frame();
-  EXPECT_FALSE(SceneNode::IsAlive(a1));
-  EXPECT_TRUE(CommonUtils::IsDestroyed(a1));
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_TRUE(CommonUtils::IsDestroyed(ref));
   EXPECT_TRUE(CommonUtils::IsDestroyed(nullptr));
-  CommonUtils::SafeDestroy(a1);       // freed: ignored
+  CommonUtils::SafeDestroy(ref);      // freed: ignored
   CommonUtils::SafeDestroy(nullptr);  // ignored
   EXPECT_EQ(CommonUtils::FindDeepChildren(root, "X"), (std::vector<SceneNode*>{x2}));
   b->SetName("Bubble!Old");
   EXPECT_TRUE(CommonUtils::IsDestroyed(b));
+}
+
+TEST_F(TreeTest, AFreedNodeReadsAsDestroyedWhenANewNodeTakesItsAddress) {
+  const NodeRef ref(b);
+  SceneNode* old = b;
+  scene.Destroy(b);
+  scene.FlushDestroyed();
+  SceneNode* again = testsupport::NodeAtFreedAddress(scene, old, "live");
+  if (!again) GTEST_SKIP() << "the allocator never reused the freed address";
+  EXPECT_TRUE(CommonUtils::IsDestroyed(ref));
+  CommonUtils::SafeDestroy(ref);  // must not reach the new node
+  EXPECT_EQ(again->Name(), "live");
+  EXPECT_FALSE(again->IsDestroyPending());
+  EXPECT_FALSE(CommonUtils::IsDestroyed(again));
 }
 
 class CanvasTest : public ::testing::Test {
@@ -119,8 +135,8 @@ TEST_F(CanvasTest, FindInCanvasSearchesBelowTheFirstActiveCanvas) {
   SceneManager::Tick();
   EXPECT_THROW(CommonUtils::FindInCanvas("AlertPanel"), InvalidOperationError);  // before init
   CommonUtils::FindInCanvasInit();
-  ASSERT_NE(CommonUtils::canvas, nullptr);
-  EXPECT_TRUE(CommonUtils::canvas->ActiveSelf());
+  ASSERT_NE(CommonUtils::canvas.Get(), nullptr);
+  EXPECT_TRUE(CommonUtils::canvas.Get()->ActiveSelf());
   SceneNode* alert = CommonUtils::FindInCanvas("AlertPanel");
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->Parent()->Name(), "MainPanel");
@@ -128,7 +144,7 @@ TEST_F(CanvasTest, FindInCanvasSearchesBelowTheFirstActiveCanvas) {
   EXPECT_EQ(CommonUtils::FindInCanvas("Missing"), nullptr);
 
   // A freed canvas is refused, not followed.
-  SceneManager::ActiveScene().Destroy(CommonUtils::canvas);
+  SceneManager::ActiveScene().Destroy(CommonUtils::canvas.Get());
   SceneManager::ActiveScene().FlushDestroyed();
   EXPECT_THROW(CommonUtils::FindInCanvas("AlertPanel"), InvalidOperationError);
 }
@@ -136,7 +152,7 @@ TEST_F(CanvasTest, FindInCanvasSearchesBelowTheFirstActiveCanvas) {
 TEST_F(CanvasTest, SceneWithoutActiveCanvasLeavesItUnset) {
   SceneManager::ActiveScene().CreateNode("Canvas").SetActive(false);
   CommonUtils::FindInCanvasInit();
-  EXPECT_EQ(CommonUtils::canvas, nullptr);
+  EXPECT_EQ(CommonUtils::canvas.Get(), nullptr);
   EXPECT_THROW(CommonUtils::FindInCanvasGO("AlertPanel"), InvalidOperationError);
 }
 

@@ -1,22 +1,28 @@
-// NodeRef / Ref<T>: a widget's reference to another node (its target
-// graphic, a scroll view's content, ...). Set from code with a pointer or
-// from a scene file with a path relative to the owner's node: "" is the owner
-// itself, "Label" a child, "Viewport/Content" deeper, "../Group" goes up one
-// level first. A copied widget (Scene::Instantiate, templates) keeps the
-// relation, not the pointer: a reference into the copied subtree points into
-// the copy, one outside it keeps pointing at the same place.
+// NodeRef / Ref<T>: a reference to a scene node that knows when the node is
+// gone. It keeps the node's address and serial number, so a freed node reads
+// as gone even after a new node has taken its address.
+//
+// Set from code with a pointer or from a scene file with a path relative to
+// the owner's node: "" is the owner itself, "Label" a child,
+// "Viewport/Content" deeper, "../Group" goes up one level first. A copied
+// widget (Scene::Instantiate, templates) keeps the relation, not the pointer:
+// a reference into the copied subtree points into the copy, one outside it
+// keeps pointing at the same place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/SceneNode.h"
 
-namespace engine::ui {
+namespace engine {
 
 class NodeRef {
  public:
   NodeRef() = default;
+  // A reference to `target`, which must be a live node (or null).
+  NodeRef(SceneNode* target) { Set(target); }  // implicit: a live pointer reads as a reference to it
   // Copies turn the pointer into a path; see CopyFor.
   NodeRef(const NodeRef&) = default;
   NodeRef& operator=(const NodeRef&) = default;
@@ -27,7 +33,11 @@ class NodeRef {
   bool IsSet() const { return target_ || hasPath_; }
   const std::string& Path() const { return path_; }
 
-  // The node, resolved from `owner`; null when unset or gone.
+  // The node set by pointer (or last resolved from the path) while it still
+  // exists; null when unset or gone.
+  SceneNode* Get() const;
+  // The node, resolved from `owner` when the reference is a path; null when
+  // unset or gone.
   SceneNode* Get(const SceneNode& owner) const;
 
   // This reference as seen from `originalOwner`, in path form, for a copy of
@@ -41,8 +51,10 @@ class NodeRef {
   static SceneNode* Resolve(const SceneNode& from, std::string_view path);
 
  private:
-  mutable SceneNode* target_ = nullptr;  // cache, checked with SceneNode::IsAlive
-  SceneNode* fallback_ = nullptr;         // the original's target, used when the path fails
+  mutable SceneNode* target_ = nullptr;  // cache, valid while (target_, serial_) is alive
+  mutable uint64_t serial_ = 0;
+  SceneNode* fallback_ = nullptr;  // the original's target, used when the path fails
+  uint64_t fallbackSerial_ = 0;
   std::string path_;
   bool hasPath_ = false;
 };
@@ -71,4 +83,4 @@ class Ref {
   NodeRef node_;
 };
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -1,33 +1,44 @@
-#include "engine/ui/NodeRef.h"
+#include "engine/core/NodeRef.h"
 
 #include <vector>
 
 #include "engine/core/Scene.h"
 
-namespace engine::ui {
+namespace engine {
 
 void NodeRef::Set(SceneNode* target) {
   target_ = target;
+  serial_ = SceneNode::LiveSerial(target);
   fallback_ = nullptr;
+  fallbackSerial_ = 0;
   path_.clear();
   hasPath_ = false;
 }
 
 void NodeRef::SetPath(std::string path) {
   target_ = nullptr;
+  serial_ = 0;
   fallback_ = nullptr;
+  fallbackSerial_ = 0;
   path_ = std::move(path);
   hasPath_ = true;
 }
 
 void NodeRef::Clear() { Set(nullptr); }
 
-SceneNode* NodeRef::Get(const SceneNode& owner) const {
-  if (target_ && SceneNode::IsAlive(target_)) return target_;
+SceneNode* NodeRef::Get() const {
+  if (target_ && SceneNode::IsAlive(target_, serial_)) return target_;
   target_ = nullptr;
+  serial_ = 0;
+  return nullptr;
+}
+
+SceneNode* NodeRef::Get(const SceneNode& owner) const {
+  if (SceneNode* live = Get()) return live;
   if (!hasPath_) return nullptr;
   target_ = Resolve(owner, path_);
-  if (!target_ && fallback_ && SceneNode::IsAlive(fallback_)) target_ = fallback_;
+  if (!target_ && SceneNode::IsAlive(fallback_, fallbackSerial_)) target_ = fallback_;
+  serial_ = target_ ? target_->Serial() : 0;
   return target_;
 }
 
@@ -43,6 +54,7 @@ NodeRef NodeRef::CopyFor(const SceneNode& originalOwner) const {
   }
   r.SetPath(std::move(p));
   r.fallback_ = t;
+  r.fallbackSerial_ = t->Serial();
   return r;
 }
 
@@ -116,4 +128,4 @@ SceneNode* NodeRef::Resolve(const SceneNode& from, std::string_view path) {
   return const_cast<SceneNode*>(n);
 }
 
-}  // namespace engine::ui
+}  // namespace engine
