@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppComponents.h"
+#include "app/GameManager.h"
 #include "app/InputScript.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Errors.h"
@@ -20,9 +21,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
-#include "sim/GameManager.h"
 
 namespace slimetoy {
 namespace {
@@ -61,6 +62,7 @@ std::string App::DemoScreenshotPath() {
 }
 
 void App::RegisterToy() {
+  engine::RegisterEngineComponents(engine::ComponentRegistry::Instance());
   RegisterAppComponents(engine::ComponentRegistry::Instance());
   static const std::string kFirst[] = {"GameScene"};
   engine::SceneLoader::RegisterAll(kFirst);

@@ -18,8 +18,9 @@ class App {
   static int Run(const CommandLine& options,
                  std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now());
 
-  // Registers the toy's component types and every scene file of the asset
-  // folder with SceneManager ("GameScene" first). Call after the asset folder is set.
+  // Registers the engine's and the toy's component types and every scene
+  // file of the asset folder with SceneManager ("GameScene" first). Call
+  // after the asset folder is set.
   static void RegisterToy();
 
   // Script of the no-display demo: a drag across the slime (asset folder).

@@ -1,8 +1,7 @@
-// The component types scene files may declare beyond the engine's built-in
-// ones: the toy's own (GameManager, the start-up components, the hint, the
-// workshop and gallery owners) and engine components without a factory of
-// their own yet (AudioSource, BoxCollider2D). Settings per type are listed
-// in app/README.md.
+// The toy's own component types scene files may declare (GameManager, the
+// start-up components, the hint, the workshop and gallery owners), beside
+// the engine's (engine::RegisterEngineComponents). Settings per type are
+// listed in app/README.md.
 #pragma once
 
 namespace engine {

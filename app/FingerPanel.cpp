@@ -1,8 +1,8 @@
 #include "app/FingerPanel.h"
 
+#include "app/GameManager.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Time.h"
-#include "sim/GameManager.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {

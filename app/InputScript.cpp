@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameManager.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
@@ -14,7 +15,6 @@
 #include "engine/input/FingerInput.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/ui/RectTransform.h"
-#include "sim/GameManager.h"
 
 namespace slimetoy {
 namespace {

@@ -12,6 +12,7 @@
 #include "data/ChildElement.h"
 #include "data/ChildElementData.h"
 #include "data/MaterialData.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -21,8 +22,9 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
 #include "engine/input/FingerInput.h"
-#include "sim/GameManager.h"
+#include "engine/platform/EngineComponents.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 
 using namespace engine;
 using namespace slimetoy;
@@ -42,6 +44,7 @@ void UseBuiltAssets() {
 struct Fixture {
   explicit Fixture(int count) {
     UseBuiltAssets();
+    RegisterEngineComponents(ComponentRegistry::Instance());  // the decoration template's components
     log::SetStderr(false);
     Time::Reset();
     FingerInput::Reset();
@@ -84,7 +87,7 @@ struct Fixture {
 
   Scene scene;
   SlimeScene s;
-  GameManager* game = nullptr;
+  SlimeSimulation* game = nullptr;
 };
 
 // Baseline: one per-frame step of the slime without decorations.

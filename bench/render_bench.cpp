@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Gl.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/RenderSettings.h"
 #include "engine/platform/gl/EglContext.h"
-#include "engine/platform/gl/Gl.h"
 
 using namespace engine;
 

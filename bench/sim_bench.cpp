@@ -1,4 +1,4 @@
-// Cost of one per-frame step of the slime simulation (GameManager::OnUpdate),
+// Cost of one per-frame step of the slime simulation (SlimeSimulation::OnUpdate),
 // in the headless slime scene the tests use. Baseline: the idle step. Every
 // other case also reports its time as a multiple of the idle step measured in
 // the same run ("x_idle").
@@ -18,13 +18,13 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/input/FingerInput.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 
 namespace {
 
 using slimetoy::FlipProtectionLevel;
-using slimetoy::GameManager;
+using slimetoy::SlimeSimulation;
 
 double g_idleSeconds = 0;  // per step, the best BM_StepIdle repetition so far
 
@@ -43,7 +43,7 @@ struct Bench {
     scene.reset();
     engine::FingerInput::Reset();
   }
-  GameManager& gm() { return *s.game; }
+  SlimeSimulation& sim() { return *s.game; }
   engine::Vec2 Screen(float x, float y) const {
     const engine::Vec3 p = s.camera->WorldToScreenPoint({x, y, 0});
     return {p.x, p.y};
@@ -52,7 +52,7 @@ struct Bench {
   void Step() {
     engine::Time::BeginFrame(1.0f / 30.0f);
     engine::FingerInput::Update();
-    gm().OnUpdate();
+    sim().OnUpdate();
   }
   std::unique_ptr<engine::Scene> scene;
   slimetoy::SlimeScene s;
@@ -66,7 +66,7 @@ double Measure(benchmark::State& state, Bench& b, PerStep perStep) {
   for (auto _ : state) {
     perStep(n++);
     b.Step();
-    benchmark::DoNotOptimize(b.gm().newPos.data());
+    benchmark::DoNotOptimize(b.sim().newPos.data());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return n ? seconds / static_cast<double>(n) : 0;
@@ -78,7 +78,7 @@ void Report(benchmark::State& state, double perStep) {
 
 void BM_StepIdle(benchmark::State& state) {
   Bench b;
-  b.gm().Init();
+  b.sim().Init();
   for (int i = 0; i < 30; ++i) b.Step();
   const double perStep = Measure(state, b, [](int64_t) {});
   g_idleSeconds = g_idleSeconds > 0 ? std::min(g_idleSeconds, perStep) : perStep;
@@ -88,9 +88,9 @@ BENCHMARK(BM_StepIdle)->ComputeStatistics("min", Min);
 // One finger dragged back and forth by 2 local units per step: five sub-steps.
 void FastFinger(benchmark::State& state, FlipProtectionLevel level, float refraction) {
   Bench b;
-  b.gm().flipProtectionLevel = level;
-  b.gm().refractionLevel = refraction;
-  b.gm().Init();
+  b.sim().flipProtectionLevel = level;
+  b.sim().refractionLevel = refraction;
+  b.sim().Init();
   engine::FingerInput::FingerDown(0, b.Screen(-1, 0));
   b.Step();
   const engine::Vec2 left = b.Screen(-1, 0), right = b.Screen(1, 0);
@@ -109,13 +109,13 @@ BENCHMARK(BM_StepFastFingerMedRefraction)->ComputeStatistics("min", Min);
 // A clear slime with standing bubbles (and a bubble try every step).
 void BM_StepRefractionStandingBubbles(benchmark::State& state) {
   Bench b;
-  b.gm().refractionLevel = 0.5f;
-  b.gm().isStickyBubble = true;
-  b.gm().bubbleFrequency = 1;
-  b.gm().Init();
+  b.sim().refractionLevel = 0.5f;
+  b.sim().isStickyBubble = true;
+  b.sim().bubbleFrequency = 1;
+  b.sim().Init();
   for (int i = 0; i < 300; ++i) b.Step();
   int standing = 0;
-  for (const auto& v : b.gm().vecData) standing += v.childBubbles.has_value();
+  for (const auto& v : b.sim().vecData) standing += v.childBubbles.has_value();
   state.counters["bubbles"] = standing;
   Report(state, Measure(state, b, [](int64_t) {}));
 }

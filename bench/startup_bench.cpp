@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/GameManager.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -25,7 +26,6 @@
 #include "engine/input/FingerInput.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/MainLoop.h"
-#include "sim/GameManager.h"
 
 namespace {
 

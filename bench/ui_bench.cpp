@@ -10,14 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Gl.h"
 #include "engine/gfx/GlRenderer.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/platform/gl/EglContext.h"
-#include "engine/platform/gl/Gl.h"
 #include "engine/ui/CanvasRenderer.h"
 
 namespace {
@@ -51,6 +53,7 @@ std::string ShowcaseFile() {
 // The showcase, or the same scene with its canvas switched off (camera, event
 // system and demo still there): the difference is the interface's cost.
 std::unique_ptr<engine::Scene> MakeScene(bool withCanvas) {
+  engine::RegisterEngineComponents(engine::ComponentRegistry::Instance());
   auto scene = std::make_unique<engine::Scene>("Showcase");
   scene->BeginLoad();
   engine::SceneLoader::LoadFile(*scene, ShowcaseFile());

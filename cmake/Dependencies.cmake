@@ -10,11 +10,6 @@ find_package(SDL2 REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 
-add_library(slimetoy_deps INTERFACE)
-target_link_libraries(slimetoy_deps INTERFACE
-  Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG Freetype::Freetype
-  nlohmann_json::nlohmann_json SDL2::SDL2 PkgConfig::EGL PkgConfig::GL ${CMAKE_DL_LIBS})
-
 if(SLIMETOY_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

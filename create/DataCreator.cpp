@@ -1,7 +1,7 @@
 #include "create/DataCreator.h"
 
 #include "app/FingerPanel.h"
-#include "sim/GameManager.h"
+#include "app/GameManager.h"
 
 namespace slimetoy {
 

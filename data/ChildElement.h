@@ -1,5 +1,5 @@
 // ChildElement: a decoration set with its template and materials resolved,
-// as GameManager::childData holds it (the stored form is ChildElementData).
+// as SlimeSimulation::childData holds it (the stored form is ChildElementData).
 #pragma once
 
 #include <cstdint>

@@ -4,15 +4,15 @@
 #include <exception>
 #include <filesystem>
 
-#include "data/Base64.h"
 #include "data/NrbfDecoder.h"
 #include "data/NrbfEncoder.h"
-#include "data/ReadFromFile.h"
 #include "data/ShareString.h"
 #include "data/SlimeDataFormatError.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "util/Base64.h"
+#include "util/ReadFromFile.h"
 
 namespace slimetoy {
 namespace {

@@ -15,7 +15,7 @@
 
 namespace slimetoy {
 
-class GameManager;
+class SlimeSimulation;
 
 class DataStorage {
  public:
@@ -59,11 +59,11 @@ class DataStorage {
   static MainData CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string& name = {});
 
   // --- the live slime ---
-  // Captures `slimer` (MainData(GameManager)) and writes it to `path`.
-  static void Save(const std::string& path, GameManager& slimer);
+  // Captures `slimer` (MainData(SlimeSimulation)) and writes it to `path`.
+  static void Save(const std::string& path, SlimeSimulation& slimer);
   // GetSlimeData(name), then applies the record to `slimer`. Throws
   // SlimeDataFormatError (nothing applied) when the file cannot be decoded.
-  static void Load(const std::string& name, GameManager& slimer);
+  static void Load(const std::string& name, SlimeSimulation& slimer);
 
   // --- share strings ---
   // URL-safe Base64 of the raw-DEFLATE (level 6) bytes of the slime file that
@@ -76,7 +76,7 @@ class DataStorage {
   static MainData CreateSlimeDataFromBase64Compressed(const std::string& b64str);
   // Decodes a share string and applies it to `slimer` with missing assets
   // raised as MissingMaterialElementException (always reset afterwards).
-  static void CreateSlimeFromBase64Compressed(const std::string& b64str, GameManager& slimer);
+  static void CreateSlimeFromBase64Compressed(const std::string& b64str, SlimeSimulation& slimer);
 
   // Base64 (with "/") or Base64NoSlash label text; "" with the warning
   // "Invalid label format: " + label when it is not Base64.

@@ -5,16 +5,16 @@
 
 namespace slimetoy {
 
-void DataStorage::Save(const std::string& path, GameManager& slimer) {
+void DataStorage::Save(const std::string& path, SlimeSimulation& slimer) {
   SaveSlimeData(path, MainData(slimer));
 }
 
-void DataStorage::Load(const std::string& name, GameManager& slimer) {
+void DataStorage::Load(const std::string& name, SlimeSimulation& slimer) {
   MainData data = GetSlimeData(name);
   data.Apply(slimer);
 }
 
-void DataStorage::CreateSlimeFromBase64Compressed(const std::string& b64str, GameManager& slimer) {
+void DataStorage::CreateSlimeFromBase64Compressed(const std::string& b64str, SlimeSimulation& slimer) {
   MainData data = CreateSlimeDataFromBase64Compressed(b64str);
   // Share strings come from elsewhere: an asset this install lacks is an error,
   // not a warning, so a half-matching slime is never shown.

@@ -28,7 +28,7 @@ class Material;
 
 namespace slimetoy {
 
-class GameManager;  // captured from and applied to (data/MainDataApply.cpp)
+class SlimeSimulation;  // captured from and applied to (data/MainDataApply.cpp)
 
 struct MainData {
   SerializableColor ambientLightColor;
@@ -85,13 +85,13 @@ struct MainData {
   // --- Capture and apply on the live slime (data/MainDataApply.cpp) ---
   MainData() = default;
   // Captures `slime`'s parameters, light, materials and decoration sets.
-  explicit MainData(GameManager& slime);
-  // Makes `slime` match this record and rebuilds its surface (GameManager::Init).
-  void Apply(GameManager& slime) const;
+  explicit MainData(SlimeSimulation& slime);
+  // Makes `slime` match this record and rebuilds its surface (SlimeSimulation::Init).
+  void Apply(SlimeSimulation& slime) const;
   // Turns decoData into `slime`'s decoration sets; `reset` starts from none.
-  void ApplyChildren(GameManager& slime, bool reset) const;
+  void ApplyChildren(SlimeSimulation& slime, bool reset) const;
   // Puts the first decoration set into `slime`'s current decoration slot.
-  void ApplyChildrenTemp(GameManager& slime) const;
+  void ApplyChildrenTemp(SlimeSimulation& slime) const;
   // As MaterialData::SetKeyword.
   static void SetKeyword(engine::Material& material, const std::string& keyword, bool isEnabled);
   // --- end of capture and apply ---

@@ -5,11 +5,11 @@
 #include "engine/core/SceneNode.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "sim/GameManager.h"
+#include "sim/SlimeSimulation.h"
 
 namespace slimetoy {
 
-MainData::MainData(GameManager& slime) {
+MainData::MainData(SlimeSimulation& slime) {
   // 1. Start values of a captured record.
   isFixedDuringSwipe = true;
   fingerRadius = 1;
@@ -55,7 +55,7 @@ MainData::MainData(GameManager& slime) {
   }
 }
 
-void MainData::Apply(GameManager& slime) const {
+void MainData::Apply(SlimeSimulation& slime) const {
   // 1. Parameters; a decay of 0 (files without that member) gets the usual rate.
   slime.ambientLightColor = ambientLightColor.ToRgba();
   slime.specialEffect = specialEffect;
@@ -99,7 +99,7 @@ void MainData::Apply(GameManager& slime) const {
   slime.Init();
 }
 
-void MainData::ApplyChildren(GameManager& slime, bool reset) const {
+void MainData::ApplyChildren(SlimeSimulation& slime, bool reset) const {
   if (reset) {
     slime.childData.emplace();
     slime.currentDecoIndex = 0;
@@ -115,7 +115,7 @@ void MainData::ApplyChildren(GameManager& slime, bool reset) const {
   }
 }
 
-void MainData::ApplyChildrenTemp(GameManager& slime) const {
+void MainData::ApplyChildrenTemp(SlimeSimulation& slime) const {
   if (!decoData || decoData->empty() || !decoData->front()) {
     engine::log::Warning("No decoration set to apply");
     return;

@@ -13,7 +13,7 @@
 #include "data/NrbfSchema.h"
 #include "data/RecordMembers.h"
 #include "data/SlimeDataFormatError.h"
-#include "data/Utf8Text.h"
+#include "util/Utf8Text.h"
 
 namespace slimetoy::nrbf {
 namespace {

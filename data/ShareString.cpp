@@ -1,8 +1,8 @@
 #include "data/ShareString.h"
 
-#include "data/Base64.h"
 #include "data/RawDeflate.h"
 #include "engine/core/Errors.h"
+#include "util/Base64.h"
 
 namespace slimetoy {
 

@@ -21,7 +21,7 @@ namespace slimetoy {
 
 class ChildData {
  public:
-  // Rest spacing of the surface grid in local units, set by GameManager::Init
+  // Rest spacing of the surface grid in local units, set by SlimeSimulation::Init
   // (0.25 each). While it is 0 (no surface yet) decorations keep their scale.
   static inline float defXDist = 0;
   static inline float defYDist = 0;
@@ -47,7 +47,7 @@ class ChildData {
   ChildData(engine::SceneNode* node, int vertex, int xmax, float scale, float height, bool allow3dRotation,
             bool allowStretch);
 
-  // Places the node for the vertex positions `verts` (GameManager::newPos).
+  // Places the node for the vertex positions `verts` (SlimeSimulation::newPos).
   void Update(std::span<const engine::Vec3> verts);
   // Destroys the node (end of frame) and forgets it.
   void Destroy();

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/AssetFiles.h"
 #include "engine/core/Files.h"
+#include "engine/gfx/AssetFiles.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture2D.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/AssetFiles.h"
 #include "engine/core/Errors.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/Resources.h"
+#include "engine/gfx/AssetFiles.h"
 #include "fuzz/FuzzAssets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

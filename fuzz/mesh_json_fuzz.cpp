@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/AssetFiles.h"
 #include "engine/core/Errors.h"
 #include "engine/core/JsonValues.h"
+#include "engine/gfx/AssetFiles.h"
 #include "engine/gfx/Mesh.h"
 
 namespace {

@@ -13,10 +13,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
 #include "fuzz/FuzzAssets.h"
+#include "fuzz/FuzzComponents.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::QuietLog();
   fuzzsupport::AssetFolder();
+  fuzzsupport::RegisterNodeComponents();
   return 0;
 }
 

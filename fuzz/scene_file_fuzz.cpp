@@ -8,11 +8,12 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/JsonValues.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
-#include "engine/gfx/RenderSettings.h"
 #include "fuzz/FuzzAssets.h"
+#include "fuzz/FuzzComponents.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const engine::Rgba kAmbientLight = engine::RenderSettings::ambientLight;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::QuietLog();
   fuzzsupport::AssetFolder();
+  fuzzsupport::RegisterNodeComponents();
   return 0;
 }
 

@@ -20,11 +20,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/WavFile.h"
-#include "engine/core/AssetFiles.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
+#include "engine/gfx/AssetFiles.h"
 #include "engine/gfx/ImageCodec.h"
+#include "fuzz/FuzzComponents.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/assetgen/Generators.h"
 
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
   }
   corpus = argv[1];
   fuzzsupport::QuietLog();
+  fuzzsupport::RegisterNodeComponents();
   Images();
   Sounds();
   Preferences();

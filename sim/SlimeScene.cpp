@@ -16,7 +16,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "sim/GameManager.h"
+#include "sim/SlimeSimulation.h"
 
 namespace slimetoy {
 namespace {
@@ -80,9 +80,8 @@ SlimeScene BuildSlimeScene(engine::Scene& scene, const SlimeSceneOptions& option
   move.clip = Tone("SlimeMove", 1.0f, 110);
   move.loop = true;
 
-  out.game = &slime.AddComponent<GameManager>();
+  out.game = options.addSimulation ? &options.addSimulation(slime) : &slime.AddComponent<SlimeSimulation>();
   out.game->slimelight = out.light;
-  out.game->MainMenu = out.mainMenu;
   out.game->mainMenuCanvas = out.mainMenuCanvas;
   out.game->WireFromNode();
   out.moveSound = out.game->audioSlimeMove;

@@ -1,13 +1,14 @@
 // SlimeScene: a minimal scene around the slime simulation, built by code for
 // headless runs (the command-line tool, tests, benchmarks): an orthographic
 // main camera looking along +z at the slime node at the world origin, a
-// directional light, the slime node with its mesh, material, GameManager and
+// directional light, the slime node with its mesh, material, simulation and
 // the child nodes the simulation uses ("Childrens", "ChildAudio" with the
 // bubble, pop and drip sounds, "FingerSound" with the looping move sound),
 // and an interface canvas with an event system and a "MainMenu" group.
 // The slime is not initialised: set its parameters, then call Init().
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Scene.h"
@@ -27,17 +28,20 @@ class EventSystem;
 
 namespace slimetoy {
 
-class GameManager;
+class SlimeSimulation;
 
 struct SlimeSceneOptions {
   float cameraDistance = 10;    // camera at (0, 0, -cameraDistance)
   float orthographicSize = 5;   // half the visible height, world units
   std::shared_ptr<engine::Texture2D> mainTexture;  // the slime material's texture, or none
+  // Adds the simulation component to the slime node: a plain SlimeSimulation
+  // when unset (a test of the application's hooks adds a GameManager).
+  std::function<SlimeSimulation&(engine::SceneNode& slime)> addSimulation;
 };
 
 struct SlimeScene {
   engine::SceneNode* slime = nullptr;
-  GameManager* game = nullptr;
+  SlimeSimulation* game = nullptr;
   engine::Camera* camera = nullptr;
   engine::Light* light = nullptr;
   std::shared_ptr<engine::Material> material;
@@ -50,7 +54,7 @@ struct SlimeScene {
   engine::AudioSource* popSound = nullptr;
 };
 
-// Builds the scene into `scene` (which should be empty) and wires the GameManager.
+// Builds the scene into `scene` (which should be empty) and wires the simulation.
 SlimeScene BuildSlimeScene(engine::Scene& scene, const SlimeSceneOptions& options = {});
 
 }  // namespace slimetoy

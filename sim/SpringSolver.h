@@ -1,6 +1,6 @@
 // SpringSolver: the spring pass of the slime surface, fast and bit for bit
 // the same as relaxing each visited vertex's springs in turn
-// (GameManager::ApplyMaterialStretch over the visiting order).
+// (SlimeSimulation::ApplyMaterialStretch over the visiting order).
 //
 // Corrections are applied in place, so a spring sees the corrections of the
 // springs before it at its two vertices, and nothing else. Any order of the

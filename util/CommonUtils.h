@@ -19,8 +19,8 @@
 #include "engine/core/NodeRef.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneNode.h"
-#include "data/Base64.h"
-#include "data/ReadFromFile.h"
+#include "util/Base64.h"
+#include "util/ReadFromFile.h"
 
 namespace engine {
 class Camera;
@@ -187,7 +187,7 @@ class CommonUtils {
   static bool isEditorKey(int /*key*/) { return false; }
   static bool isEditorKeyDown(int /*key*/) { return false; }
 
-  // --- Base64 and whole-file reads (the slime file store's; data/) -------------
+  // --- Base64 and whole-file reads (util/Base64.h, util/ReadFromFile.h) --------
   static std::string Base64Encode(std::string_view text) { return commonutils_io::Base64Encode(text); }
   static std::string Base64Decode(std::string_view data) { return commonutils_io::Base64Decode(data); }
   static std::string Base64NoSlashEncode(std::string_view text) { return commonutils_io::Base64NoSlashEncode(text); }

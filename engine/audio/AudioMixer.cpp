@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Time.h"
-#include "engine/gfx/Camera.h"
 
 namespace engine {
 namespace {
@@ -106,12 +105,7 @@ int AudioMixer::FindSlot(uint64_t playId) const {
   return -1;
 }
 
-void AudioMixer::Update() {
-  const auto& sources = AudioSource::AllSources();
-  float listenerX = 0;
-  if (Camera* cam = Camera::Main()) listenerX = cam->Node().Position().x;
-  Update(sources, listenerX, Time::UnscaledDelta());
-}
+void AudioMixer::Update(float listenerX) { Update(AudioSource::AllSources(), listenerX, Time::UnscaledDelta()); }
 
 void AudioMixer::Update(std::span<AudioSource* const> sources, float listenerX, float frameSeconds) {
   ReadBack(sources, frameSeconds);

@@ -36,15 +36,16 @@ class AudioMixer {
   int SampleRate() const { return sampleRate_; }
 
   // Output gain after the sum of the sources, before the limiter.
-  ClampedFloat<0.0f, 1.0f, 1.0f> masterVolume = 1.0f;
+  ClampedFloat<UnitNaNOne> masterVolume = 1.0f;
   // Stereo spread: 0 = centred (off), 1 = a source `panWidth` to the side is
   // silent on the far channel. Kept mild by default.
-  ClampedFloat<0.0f, 1.0f, 0.0f> panStrength = 0.2f;
+  ClampedFloat<UnitNaNZero> panStrength = 0.2f;
   float panWidth = 3.0f;  // world units from the listener for full spread
 
-  // Main thread, once per frame: every enabled source, the listener at the
-  // main camera's x (0 without one), Time::UnscaledDelta() as the frame time.
-  void Update();
+  // Main thread, once per frame: every enabled source, the listener at world
+  // x `listenerX` (the main loop passes the main camera's), and
+  // Time::UnscaledDelta() as the frame time.
+  void Update(float listenerX);
   // Same with explicit inputs; `frameSeconds` advances sources that got no
   // voice (more than kMaxVoices playing) while the mixer owns the clock.
   void Update(std::span<AudioSource* const> sources, float listenerX, float frameSeconds);

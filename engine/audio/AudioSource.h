@@ -26,8 +26,8 @@ class AudioSource : public CloneableComponent<AudioSource> {
 
   std::shared_ptr<AudioClip> clip;
   bool loop = false;
-  ClampedFloat<0.0f, 1.0f, 0.0f> volume = 1.0f;  // linear gain
-  ClampedFloat<0.01f, 3.0f, 1.0f> pitch = 1.0f;  // playback speed factor; also shifts the tone
+  ClampedFloat<UnitNaNZero> volume = 1.0f;  // linear gain
+  ClampedFloat<PitchRange> pitch = 1.0f;  // playback speed factor; also shifts the tone
   bool playOnAwake = false;                      // play each time the source becomes enabled
   bool mute = false;                             // silent, but the position still advances
 

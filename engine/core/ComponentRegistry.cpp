@@ -4,10 +4,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Errors.h"
+#include "engine/core/JsonValues.h"
 
 namespace engine {
-
-ComponentRegistry::ComponentRegistry() { RegisterBuiltInComponents(*this); }
 
 ComponentRegistry& ComponentRegistry::Instance() {
   static ComponentRegistry registry;
@@ -40,6 +39,11 @@ Component& ComponentRegistry::Create(SceneNode& node, const nlohmann::json& json
   } catch (const FormatError& e) {
     throw FormatError(name + ": " + e.what());
   }
+}
+
+void ComponentRegistry::ApplyCommonSettings(Component& component, const nlohmann::json& json) {
+  component.SetEnabled(json::GetBool(json, "enabled", true));
+  if (json.contains("order")) component.SetOrder(json::GetInt(json, "order", 0));
 }
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 // ...settings}). Node templates and scene files build their components through
 // it, so a component type becomes loadable by registering it once.
 //
-// The engine's own components (MeshFilter, MeshRenderer, Light, Camera) are
-// registered on first use; the toy registers its own at start-up.
+// It starts empty. Each engine layer registers its own components
+// (RegisterGfxComponents, ui::RegisterUiComponents, RegisterAudioComponents,
+// RegisterPhysicsComponents; RegisterEngineComponents in engine/platform does
+// all of them) and the toy its own, once at start-up.
 #pragma once
 
 #include <functional>
@@ -15,10 +17,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace engine {
+#include "engine/core/SceneNode.h"
 
-class Component;
-class SceneNode;
+namespace engine {
 
 class ComponentRegistry {
  public:
@@ -40,12 +41,21 @@ class ComponentRegistry {
   // missing or not registered, or the factory rejects a setting.
   Component& Create(SceneNode& node, const nlohmann::json& json) const;
 
+  // "enabled" and "order" of `json` applied to `component` (see AddConfigured).
+  static void ApplyCommonSettings(Component& component, const nlohmann::json& json);
+
  private:
-  ComponentRegistry();
+  ComponentRegistry() = default;
   std::map<std::string, Factory, std::less<>> factories_;
 };
 
-// Registers MeshFilter, MeshRenderer, Light and Camera (BuiltInComponents.cpp).
-void RegisterBuiltInComponents(ComponentRegistry& registry);
+// For factories: adds a T to `node` with the settings every component has,
+// "enabled" (bool, default true) and "order" (int, the call order).
+template <class T>
+T& AddConfigured(SceneNode& node, const nlohmann::json& json) {
+  T& c = node.AddComponent<T>();
+  ComponentRegistry::ApplyCommonSettings(c, json);
+  return c;
+}
 
 }  // namespace engine

@@ -8,9 +8,9 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/NodeFile.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/gfx/RenderSettings.h"
 
 namespace engine {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/SceneManager.h"
-#include "engine/core/Screen.h"
 #include "engine/core/SceneNode.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 
@@ -33,6 +33,8 @@ Camera::~Camera() { Unregister(); }
 
 void Camera::OnEnable() {
   if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+  // The touch layer converts screen points through the main camera.
+  ScreenProjection::SetMainFinder([]() -> const ScreenProjection* { return Camera::Main(); });
 }
 void Camera::OnDisable() { Unregister(); }
 void Camera::Unregister() {

@@ -11,13 +11,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/ScreenProjection.h"
 #include "engine/gfx/RenderTexture.h"
 
 namespace engine {
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };  // Skybox clears like SolidColor
 
-class Camera : public CloneableComponent<Camera> {
+class Camera : public CloneableComponent<Camera>, public ScreenProjection {
  public:
   Camera() = default;
   Camera(const Camera& o);
@@ -46,7 +47,7 @@ class Camera : public CloneableComponent<Camera> {
   Mat4 ProjectionMatrix() const;
 
   Vec3 WorldToScreenPoint(Vec3 world) const;
-  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 ScreenToWorldPoint(Vec3 screen) const override;
   Vec3 WorldToViewportPoint(Vec3 world) const;
   Vec3 ViewportToWorldPoint(Vec3 viewport) const;
   Vec3 ScreenToViewportPoint(Vec3 screen) const;

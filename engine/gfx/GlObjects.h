@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "engine/platform/gl/Gl.h"
+#include "engine/gfx/Gl.h"
 
 namespace engine::gl {
 

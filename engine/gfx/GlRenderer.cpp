@@ -9,10 +9,12 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Gl.h"
 #include "engine/gfx/GlObjects.h"
 #include "engine/gfx/GlShaderLibrary.h"
 #include "engine/gfx/Light.h"
@@ -20,10 +22,8 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/RenderSettings.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/platform/gl/Gl.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "engine/gfx/GlContext.h"
 #include "engine/gfx/Renderer.h"
-#include "engine/platform/gl/GlContext.h"
 
 namespace engine {
 

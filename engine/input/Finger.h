@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Camera;
+class ScreenProjection;
 
 struct Finger {
   int index = 0;                // unique among the active fingers
@@ -24,12 +24,12 @@ struct Finger {
   bool Down() const { return set && !lastSet; }  // went down this frame
   bool Up() const { return !set && lastSet; }    // lifted this frame
 
-  // World point `distance` in front of `camera` (Camera::Main() when null)
-  // under the current / last / start screen position. InvalidOperationError
-  // when there is no camera.
-  Vec3 GetWorldPosition(float distance, const Camera* camera = nullptr) const;
-  Vec3 GetLastWorldPosition(float distance, const Camera* camera = nullptr) const;
-  Vec3 GetStartWorldPosition(float distance, const Camera* camera = nullptr) const;
+  // World point `distance` in front of `camera` (a Camera; the main camera
+  // when null) under the current / last / start screen position.
+  // InvalidOperationError when there is no camera.
+  Vec3 GetWorldPosition(float distance, const ScreenProjection* camera = nullptr) const;
+  Vec3 GetLastWorldPosition(float distance, const ScreenProjection* camera = nullptr) const;
+  Vec3 GetStartWorldPosition(float distance, const ScreenProjection* camera = nullptr) const;
 };
 
 }  // namespace engine

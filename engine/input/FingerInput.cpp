@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/ui/EventSystem.h"
 
 namespace engine {
 namespace {
@@ -56,10 +55,12 @@ Slot* FindSlot(int index) {
   return nullptr;
 }
 
-bool StartsOverInterface(Vec2 screen) {
-  ui::EventSystem* es = ui::EventSystem::current();
-  return es && es->RaycastAny(screen);
+FingerInput::InterfaceHitTest& HitTest() {
+  static FingerInput::InterfaceHitTest test = nullptr;
+  return test;
 }
+
+bool StartsOverInterface(Vec2 screen) { return HitTest() && HitTest()(screen); }
 
 void Release(Slot& s) {
   auto& l = S().listed;
@@ -164,6 +165,8 @@ void FingerInput::ListFirst(std::span<const int> indices) {
     ++front;
   }
 }
+
+void FingerInput::SetInterfaceHitTest(InterfaceHitTest test) { HitTest() = test; }
 
 Vec3 FingerInput::ScreenToWorld(Vec2 screen, float distance) {
   Finger probe;

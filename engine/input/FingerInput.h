@@ -46,9 +46,15 @@ class FingerInput {
   // the others keep their order behind them. Unlisted indices are skipped.
   static void ListFirst(std::span<const int> indices);
 
-  // World point `distance` in front of Camera::Main() under a screen point.
+  // World point `distance` in front of the main camera under a screen point.
   // InvalidOperationError when there is no main camera.
   static Vec3 ScreenToWorld(Vec2 screen, float distance);
+
+  // Whether a screen point is over the interface: a finger that goes down
+  // there reads startedOverInterface. The interface layer sets it when its
+  // event system is enabled; without one no point is.
+  using InterfaceHitTest = bool (*)(Vec2 screen);
+  static void SetInterfaceHitTest(InterfaceHitTest test);
 
   // No fingers, no pending events (tests, scene restarts).
   static void Reset();

@@ -11,6 +11,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Gl.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
@@ -19,7 +21,6 @@
 #include "engine/platform/QuitSignal.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/gl/EglContext.h"
-#include "engine/platform/gl/Gl.h"
 #include "engine/ui/CanvasRenderer.h"
 
 namespace engine {
@@ -111,7 +112,9 @@ void MainLoop::Frame() {
   FingerInput::Update();
   SceneManager::ActiveScene().Frame();
   SceneManager::Tick();
-  mixer_->Update();
+  // Sounds pan around the main camera (the listener at x = 0 without one).
+  const Camera* listener = Camera::Main();
+  mixer_->Update(listener ? listener->Node().Position().x : 0.0f);
 
   if (window_) {
     // Typed text only while an input field wants it (keeps IME pop-ups away otherwise).

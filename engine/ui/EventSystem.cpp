@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Screen.h"
+#include "engine/input/FingerInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Graphic.h"
@@ -85,6 +86,11 @@ void EventSystem::OnEnable() {
   auto& e = Registry();
   e.erase(std::remove(e.begin(), e.end(), this), e.end());
   e.push_back(this);
+  // A touch that begins over the interface is the interface's, not the scene's.
+  FingerInput::SetInterfaceHitTest([](Vec2 screen) {
+    EventSystem* es = current();
+    return es && es->RaycastAny(screen);
+  });
 }
 
 void EventSystem::OnDisable() {

@@ -34,14 +34,6 @@ namespace {
 
 using json::Json;
 
-template <class T>
-T& AddConfigured(SceneNode& node, const Json& j) {
-  T& c = node.AddComponent<T>();
-  c.SetEnabled(json::GetBool(j, "enabled", true));
-  if (j.contains("order")) c.SetOrder(json::GetInt(j, "order", 0));
-  return c;
-}
-
 const Json* Member(const Json& j, const char* key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;

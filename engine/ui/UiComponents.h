@@ -1,5 +1,6 @@
 // Scene-file factories of the interface components, registered with the
-// ComponentRegistry together with the engine's other built-in components.
+// ComponentRegistry by RegisterUiComponents (every component also takes
+// "enabled" and "order").
 // Settings (all optional; JSON):
 //   RectTransform  "anchor": preset ("center", "stretch", "top", "bottom",
 //                  "left", "right", "top-left", "top-right", "bottom-left",

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/GameManager.h"
 #include "app/InputScript.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Files.h"
@@ -26,7 +27,6 @@
 #include "engine/input/FingerInput.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/MainLoop.h"
-#include "sim/GameManager.h"
 #include "tests/support/TempDir.h"
 #include "util/CommonUtils.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "data/Base64.h"
 #include "data/RecordMembers.h"
+#include "util/Base64.h"
 
 namespace nrbf_test {
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Material.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 #include "tests/support/TempDir.h"
 #include "util/CommonUtils.h"
 

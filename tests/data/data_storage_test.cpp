@@ -9,11 +9,9 @@
 #include <filesystem>
 
 #include "bench/nrbf_fixtures.h"
-#include "data/Base64.h"
 #include "data/DataStorage.h"
 #include "data/NrbfDecoder.h"
 #include "data/NrbfEncoder.h"
-#include "data/ReadFromFile.h"
 #include "data/SlimeDataFormatError.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
@@ -22,6 +20,8 @@
 #include "engine/gfx/Texture2D.h"
 #include "tests/data/NrbfCanon.h"
 #include "tests/support/TempDir.h"
+#include "util/Base64.h"
+#include "util/ReadFromFile.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -74,7 +74,7 @@ class MainDataApplyTest : public ::testing::Test {
 
   Scene scene;
   SlimeScene s;
-  GameManager* game = nullptr;
+  SlimeSimulation* game = nullptr;
   LogCapture log;
 };
 

@@ -21,8 +21,8 @@
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/input/FingerInput.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -76,7 +76,7 @@ class DecorationSetsTest : public ::testing::Test {
 
   Scene scene;
   SlimeScene s;
-  GameManager* game = nullptr;
+  SlimeSimulation* game = nullptr;
   LogCapture log;
 };
 
@@ -186,7 +186,7 @@ TEST_F(DecorationSetsTest, CountsOutsideTheUsualRangeAreHandled) {
   ASSERT_EQ(game->children->size(), 3u);
   EXPECT_TRUE(Set(0).empty());
   EXPECT_TRUE(Set(1).empty());
-  EXPECT_EQ(Set(2).size(), static_cast<size_t>(GameManager::kMaxChildCount));
+  EXPECT_EQ(Set(2).size(), static_cast<size_t>(SlimeSimulation::kMaxChildCount));
   EXPECT_TRUE(log.Has(LogLevel::Warning, "Too many decorations in one set: 20000"));
   EXPECT_FALSE(game->isChildCreationRunning);
 }

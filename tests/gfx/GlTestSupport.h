@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/Camera.h"
@@ -19,7 +20,6 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/RenderSettings.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/gl/EglContext.h"

@@ -5,12 +5,12 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Light.h"
-#include "engine/gfx/RenderSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace {

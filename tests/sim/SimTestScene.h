@@ -14,8 +14,8 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/input/FingerInput.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 
 namespace simtest {
 
@@ -37,7 +37,7 @@ class SimScene {
     engine::FingerInput::Reset();
   }
 
-  slimetoy::GameManager& gm() { return *s.game; }
+  slimetoy::SlimeSimulation& sim() { return *s.game; }
   engine::Scene& Scene() { return *scene; }
 
   // Screen point of a point on the sheet's plane (slime-local x, y).
@@ -59,8 +59,8 @@ class SimScene {
     for (int i = 0; i < n; ++i) Frame();
   }
 
-  Vec3 Pos(int x, int y) { return gm().newPos[static_cast<size_t>(gm().vi(x, y))]; }
-  slimetoy::VectorData& Data(int x, int y) { return gm().vecData[static_cast<size_t>(gm().vi(x, y))]; }
+  Vec3 Pos(int x, int y) { return sim().newPos[static_cast<size_t>(sim().vi(x, y))]; }
+  slimetoy::VectorData& Data(int x, int y) { return sim().vecData[static_cast<size_t>(sim().vi(x, y))]; }
 
   std::unique_ptr<engine::Scene> scene;
   slimetoy::SlimeScene s;

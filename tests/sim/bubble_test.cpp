@@ -8,18 +8,18 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
+#include "tests/sim/SlimeSimulationTestAccess.h"
 
 namespace {
 
 using simtest::SimScene;
 using simtest::Vec3;
-using slimetoy::GameManagerTestAccess;
+using slimetoy::SlimeSimulationTestAccess;
 
 int CountBubbles(SimScene& t) {
   int n = 0;
-  for (const auto& v : t.gm().vecData) n += v.isBubble;
+  for (const auto& v : t.sim().vecData) n += v.isBubble;
   return n;
 }
 
@@ -48,9 +48,9 @@ TEST(Bubbles, NoneWithoutAPositiveFrequency) {
   for (float f : {0.0f, -0.5f, -1e30f, std::nanf("")}) {
     SCOPED_TRACE(f);
     SimScene t;
-    t.gm().bubbleFrequency = f;
-    t.gm().isStickyBubble = true;
-    t.gm().Init();
+    t.sim().bubbleFrequency = f;
+    t.sim().isStickyBubble = true;
+    t.sim().Init();
     bool sound = false;
     for (int i = 0; i < 300; ++i) {
       t.Frame();
@@ -63,28 +63,28 @@ TEST(Bubbles, NoneWithoutAPositiveFrequency) {
 
 TEST(Bubbles, StickyBubbleStandsAtItsPlace) {
   SimScene t;
-  t.gm().bubbleFrequency = 1;  // a try every step
-  t.gm().isStickyBubble = true;
-  t.gm().Init();
+  t.sim().bubbleFrequency = 1;  // a try every step
+  t.sim().isStickyBubble = true;
+  t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
   t.Frame();
-  const int centre = t.gm().vi(c.first, c.second);
-  const auto& v = t.gm().vecData[static_cast<size_t>(centre)];
+  const int centre = t.sim().vi(c.first, c.second);
+  const auto& v = t.sim().vecData[static_cast<size_t>(centre)];
   ASSERT_TRUE(v.isBubble);
   ASSERT_TRUE(v.childBubbles.has_value());
-  const int w = t.gm().xmax;
+  const int w = t.sim().xmax;
   const std::array<int, 8> ring{centre + 1,     centre - 1,     centre + w,     centre - w,
                                 centre + w + 1, centre + w - 1, centre - w + 1, centre - w - 1};
   EXPECT_EQ(*v.childBubbles, ring);
   EXPECT_EQ(CountBubbles(t), 9);
   // Fixed at their depths through the physics: centre up, direct ring 0.5, diagonals 0.3.
-  t.gm().bubbleFrequency = 0;
+  t.sim().bubbleFrequency = 0;
   t.Frames(5);
-  EXPECT_FLOAT_EQ(t.gm().newPos[static_cast<size_t>(centre)].z, -3.0f);
+  EXPECT_FLOAT_EQ(t.sim().newPos[static_cast<size_t>(centre)].z, -3.0f);
   for (int k = 0; k < 8; ++k) {
-    EXPECT_FLOAT_EQ(t.gm().newPos[static_cast<size_t>(ring[static_cast<size_t>(k)])].z, k < 4 ? 0.5f : 0.3f);
-    EXPECT_TRUE(t.gm().vecData[static_cast<size_t>(ring[static_cast<size_t>(k)])].isCurrentlyFixed);
+    EXPECT_FLOAT_EQ(t.sim().newPos[static_cast<size_t>(ring[static_cast<size_t>(k)])].z, k < 4 ? 0.5f : 0.3f);
+    EXPECT_TRUE(t.sim().vecData[static_cast<size_t>(ring[static_cast<size_t>(k)])].isCurrentlyFixed);
   }
   EXPECT_TRUE(t.s.bubbleSound->isPlaying());
   EXPECT_GE(t.s.bubbleSound->pitch, 0.5f);
@@ -93,9 +93,9 @@ TEST(Bubbles, StickyBubbleStandsAtItsPlace) {
 
 TEST(Bubbles, NoNewBubbleNextToAStandingOne) {
   SimScene t;
-  t.gm().bubbleFrequency = 1;
-  t.gm().isStickyBubble = true;
-  t.gm().Init();
+  t.sim().bubbleFrequency = 1;
+  t.sim().isStickyBubble = true;
+  t.sim().Init();
   t.Frames(400);
   // Centres at least four rows or columns apart: no 7 x 7 block holds two.
   std::vector<std::pair<int, int>> centres;
@@ -111,9 +111,9 @@ TEST(Bubbles, NoNewBubbleNextToAStandingOne) {
 
 TEST(Bubbles, PassingBubbleIsPulledBackAtOnce) {
   SimScene t;
-  t.gm().bubbleFrequency = 1;
-  t.gm().isStickyBubble = false;
-  t.gm().Init();
+  t.sim().bubbleFrequency = 1;
+  t.sim().isStickyBubble = false;
+  t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
   const Vec3 rest = t.Pos(c.first, c.second);
@@ -137,15 +137,15 @@ TEST(Bubbles, NotWhereTheyCannotBeSeenOrTouched) {
     slimetoy::SlimeSceneOptions options;
     if (where == Where::OffScreen) options.orthographicSize = 0.05f;  // the camera sees the very centre only
     SimScene t(options);
-    t.gm().bubbleFrequency = 1;
-    t.gm().isStickyBubble = true;
-    t.gm().Init();
+    t.sim().bubbleFrequency = 1;
+    t.sim().isStickyBubble = true;
+    t.sim().Init();
     std::pair<int, int> c;
     SeedForVisibleCentre(c);
     if (where == Where::OffScreen && c.first == 20 && c.second == 20) GTEST_SKIP() << "centre on screen";
     if (where == Where::UnderFinger) {
       // The touch pass pins the vertex before the step's bubble try.
-      const Vec3 p = t.gm().origPos[static_cast<size_t>(t.gm().vi(c.first, c.second))];
+      const Vec3 p = t.sim().origPos[static_cast<size_t>(t.sim().vi(c.first, c.second))];
       t.Down(0, p.x, p.y);
     }
     if (where == Where::UnderButton) {
@@ -161,68 +161,68 @@ TEST(Bubbles, NotWhereTheyCannotBeSeenOrTouched) {
 
 TEST(Bubbles, RingVertexAlreadyPinnedStaysOutButListed) {
   SimScene t;
-  t.gm().bubbleFrequency = 1;
-  t.gm().isStickyBubble = true;
-  t.gm().fingerRadius = 0.1f;  // pins one vertex
-  t.gm().Init();
+  t.sim().bubbleFrequency = 1;
+  t.sim().isStickyBubble = true;
+  t.sim().fingerRadius = 0.1f;  // pins one vertex
+  t.sim().Init();
   std::pair<int, int> c;
   const uint32_t seed = SeedForVisibleCentre(c);
-  const int centre = t.gm().vi(c.first, c.second);
+  const int centre = t.sim().vi(c.first, c.second);
   const int right = centre + 1;
-  t.Down(0, t.gm().origPos[static_cast<size_t>(right)].x, t.gm().origPos[static_cast<size_t>(right)].y);
-  t.gm().bubbleFrequency = 0;
+  t.Down(0, t.sim().origPos[static_cast<size_t>(right)].x, t.sim().origPos[static_cast<size_t>(right)].y);
+  t.sim().bubbleFrequency = 0;
   t.Frame();
-  ASSERT_TRUE(t.gm().vecData[static_cast<size_t>(right)].isCurrentlyFixed);
-  const Vec3 before = t.gm().newPos[static_cast<size_t>(right)];
-  t.gm().bubbleFrequency = 1;
+  ASSERT_TRUE(t.sim().vecData[static_cast<size_t>(right)].isCurrentlyFixed);
+  const Vec3 before = t.sim().newPos[static_cast<size_t>(right)];
+  t.sim().bubbleFrequency = 1;
   engine::Random::Seed(seed);
-  GameManagerTestAccess::CreateBubbleEffect(t.gm());
-  const auto& v = t.gm().vecData[static_cast<size_t>(centre)];
+  SlimeSimulationTestAccess::CreateBubbleEffect(t.sim());
+  const auto& v = t.sim().vecData[static_cast<size_t>(centre)];
   ASSERT_TRUE(v.childBubbles.has_value());
   EXPECT_EQ((*v.childBubbles)[0], right);
-  EXPECT_FALSE(t.gm().vecData[static_cast<size_t>(right)].isBubble);
-  EXPECT_EQ(t.gm().newPos[static_cast<size_t>(right)], before);
+  EXPECT_FALSE(t.sim().vecData[static_cast<size_t>(right)].isBubble);
+  EXPECT_EQ(t.sim().newPos[static_cast<size_t>(right)], before);
   EXPECT_EQ(CountBubbles(t), 8);
 }
 
 TEST(Bubbles, FingerOnTheCentrePopsTheWholeBubbleOnce) {
   SimScene t;
-  t.gm().bubbleFrequency = 1;
-  t.gm().isStickyBubble = true;
-  t.gm().Init();
+  t.sim().bubbleFrequency = 1;
+  t.sim().isStickyBubble = true;
+  t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
   t.Frame();
   ASSERT_EQ(CountBubbles(t), 9);
-  t.gm().bubbleFrequency = 0;
-  const int centre = t.gm().vi(c.first, c.second);
+  t.sim().bubbleFrequency = 0;
+  const int centre = t.sim().vi(c.first, c.second);
   t.s.popSound->Stop();
 
   // A finger on a ring vertex, out of reach of the centre, neither pops nor drags.
-  t.gm().fingerRadius = 0.1f;
-  const Vec3 ringPos = t.gm().newPos[static_cast<size_t>(centre + 1)];
+  t.sim().fingerRadius = 0.1f;
+  const Vec3 ringPos = t.sim().newPos[static_cast<size_t>(centre + 1)];
   t.Down(0, ringPos.x, ringPos.y);
   t.Frame();
   EXPECT_EQ(CountBubbles(t), 9);
   EXPECT_FALSE(t.s.popSound->isPlaying());
   // Not dragged: still a bubble vertex at its depth (only its springs move it in the plane).
-  EXPECT_TRUE(t.gm().vecData[static_cast<size_t>(centre + 1)].isBubble);
-  EXPECT_FLOAT_EQ(t.gm().newPos[static_cast<size_t>(centre + 1)].z, 0.5f);
+  EXPECT_TRUE(t.sim().vecData[static_cast<size_t>(centre + 1)].isBubble);
+  EXPECT_FLOAT_EQ(t.sim().newPos[static_cast<size_t>(centre + 1)].z, 0.5f);
   t.Up(0);
   t.Frames(2);
 
-  const Vec3 at = t.gm().newPos[static_cast<size_t>(centre)];
-  t.gm().fingerRadius = 1;
+  const Vec3 at = t.sim().newPos[static_cast<size_t>(centre)];
+  t.sim().fingerRadius = 1;
   t.Down(1, at.x, at.y);
   t.Frame();
   EXPECT_EQ(CountBubbles(t), 0);
-  EXPECT_FALSE(t.gm().vecData[static_cast<size_t>(centre)].childBubbles.has_value());
+  EXPECT_FALSE(t.sim().vecData[static_cast<size_t>(centre)].childBubbles.has_value());
   EXPECT_TRUE(t.s.popSound->isPlaying());
   EXPECT_FLOAT_EQ(t.s.popSound->Node().Position().x, at.x);
   // Released at the next step: the sheet relaxes where the bubble stood.
   t.Up(1);
   t.Frames(30);
-  EXPECT_GT(t.gm().newPos[static_cast<size_t>(centre)].z, -1.0f);
+  EXPECT_GT(t.sim().newPos[static_cast<size_t>(centre)].z, -1.0f);
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 #include <random>
 #include <set>
 
-#include "app/FingerPanel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
+#include "tests/sim/SlimeSimulationTestAccess.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ TEST(FingerTouch, SubStepsLieAtFractionsOfThePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "motion " << c.motion);
     SimScene t;
-    t.gm().fingerRadius = 0.1f;  // grips only the vertex right under each sub-step point
-    t.gm().Init();
+    t.sim().fingerRadius = 0.1f;  // grips only the vertex right under each sub-step point
+    t.sim().Init();
     t.Down(0, c.from, 0);
     t.Frame();
     t.Move(0, c.from + c.motion, 0);
@@ -62,7 +61,7 @@ TEST(FingerTouch, SubStepsLieAtFractionsOfThePath) {
 // the sheet, the last lies far off it and leaves every position as it was.
 TEST(FingerTouch, RunawayMotionStillTakesFiveSubSteps) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   t.Down(0, -2.0f, 0);
   t.Frame();
   const Vec3 before = t.Pos(12, 20);
@@ -77,7 +76,7 @@ TEST(FingerTouch, RunawayMotionStillTakesFiveSubSteps) {
 // CalculateFingerTouch on every interior vertex in turn leaves.
 TEST(FingerTouch, SkippingFarVerticesChangesNothing) {
   SimScene t;
-  slimetoy::GameManager& g = t.gm();
+  slimetoy::SlimeSimulation& g = t.sim();
   g.bubbleFrequency = 1;
   g.isStickyBubble = true;
   g.materialStickiness = 0.4f;
@@ -129,10 +128,10 @@ TEST(FingerTouch, SkippingFarVerticesChangesNothing) {
                                         << ", " << fp.y << " moving " << motion.x << ", " << motion.y);
         g.fingerRadius = radius;
         put(start);
-        slimetoy::GameManagerTestAccess::FingerSubStep(g, f, fp, motion, true);
+        slimetoy::SlimeSimulationTestAccess::FingerSubStep(g, f, fp, motion, true);
         const Snapshot written = take();
         put(start);
-        slimetoy::GameManagerTestAccess::FingerSubStep(g, f, fp, motion, false);
+        slimetoy::SlimeSimulationTestAccess::FingerSubStep(g, f, fp, motion, false);
         EXPECT_TRUE(same(written, take()));
       }
     }
@@ -143,13 +142,13 @@ TEST(FingerTouch, PinsOnlyWhenFixedDuringSwipe) {
   for (bool pin : {true, false}) {
     SCOPED_TRACE(pin);
     SimScene t;
-    t.gm().isFixedDuringSwipe = pin;
-    t.gm().Init();
+    t.sim().isFixedDuringSwipe = pin;
+    t.sim().Init();
     t.Down(0, 0, 0);
     t.Frame();
     EXPECT_EQ(t.Data(20, 20).isCurrentlyFixed, pin);
     EXPECT_EQ(Pinned(t).empty(), !pin);
-    EXPECT_TRUE(t.gm().IsFingerTouching());
+    EXPECT_TRUE(t.sim().IsFingerTouching());
   }
 }
 
@@ -162,7 +161,7 @@ TEST(FingerTouch, LongDragAgainstNeighboursIsRefused) {
   for (Case c : {Case{1.0f, 23, true}, Case{3.0f, 30, false}}) {
     SCOPED_TRACE(c.motion);
     SimScene t;
-    t.gm().Init();
+    t.sim().Init();
     t.Down(0, 0, 0);
     t.Frame();
     const Vec3 before = t.Pos(c.column, 20);
@@ -189,9 +188,9 @@ TEST(FingerTouch, HeldFingerPressesTowardItsDepthLimit) {
   for (Case c : {Case{0.5f, 1.7f}, Case{-0.5f, -1.7f}, Case{0.0f, 0.0f}, Case{0.25f, 0.85f}, Case{2.5f, 8.5f}}) {
     SCOPED_TRACE(c.press);
     SimScene t;
-    t.gm().fingerPressStrength = c.press;
-    t.gm().fingerRadius = 3;
-    t.gm().Init();
+    t.sim().fingerPressStrength = c.press;
+    t.sim().fingerRadius = 3;
+    t.sim().Init();
     t.Down(0, 0, 0);
     const float rest = t.Pos(20, 20).z;
     t.Frame();
@@ -215,14 +214,14 @@ TEST(FingerTouch, LiftingKicksTheReleasedVertices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stickiness " << c.stickiness << " poke " << c.poke);
     SimScene t;
-    t.gm().materialStickiness = c.stickiness;
-    t.gm().pokeEffect = c.poke;
-    t.gm().velocityDecay = 0;  // the kick is all the velocity after the step
-    t.gm().stretchFactor = 0;
-    t.gm().Init();
+    t.sim().materialStickiness = c.stickiness;
+    t.sim().pokeEffect = c.poke;
+    t.sim().velocityDecay = 0;  // the kick is all the velocity after the step
+    t.sim().stretchFactor = 0;
+    t.sim().Init();
     t.Down(0, 0, 0);
     t.Frames(2);
-    t.gm().newPos[static_cast<size_t>(t.gm().vi(20, 20))].z = 1.0f;
+    t.sim().newPos[static_cast<size_t>(t.sim().vi(20, 20))].z = 1.0f;
     t.Up(0);
     t.Frame();
     const Vec3 v = t.Data(20, 20).velocity;
@@ -238,7 +237,7 @@ TEST(FingerTouch, TouchesBegunElsewhereNeverDeform) {
   for (Start start : {Start::OnButton, Start::OutsideBowl, Start::InsideBowl}) {
     SCOPED_TRACE(static_cast<int>(start));
     SimScene t;
-    t.gm().Init();
+    t.sim().Init();
     // A button over the lower left of the screen.
     auto& button = t.s.canvas->CreateChild("Button");
     auto& rect = button.AddComponent<engine::ui::RectTransform>();
@@ -250,15 +249,14 @@ TEST(FingerTouch, TouchesBegunElsewhereNeverDeform) {
       auto& bowl = t.Scene().CreateNode("CreateSlime");
       auto& area = bowl.AddComponent<engine::BoxCollider2D>();
       area.size = {2, 2};
-      t.gm().blocker = &area;
-      t.gm().mViewMode = slimetoy::GameManager::SlimeViewMode::CreateSlime;
+      t.sim().blocker = &area;
     }
     const float sx = start == Start::InsideBowl ? 0.5f : -2.2f, sy = start == Start::InsideBowl ? 0.0f : -4.2f;
     t.Down(0, sx, sy);
     bool everTouched = false, everPinned = false;
     for (int i = 1; i <= 10; ++i) {
       t.Frame();
-      everTouched |= t.gm().IsFingerTouching();
+      everTouched |= t.sim().IsFingerTouching();
       everPinned |= !Pinned(t).empty();
       t.Move(0, sx + (0.0f - sx) * static_cast<float>(i) / 10, sy + (0.0f - sy) * static_cast<float>(i) / 10);
     }
@@ -269,68 +267,20 @@ TEST(FingerTouch, TouchesBegunElsewhereNeverDeform) {
 
 TEST(FingerTouch, DisabledFingersActAgainOnlyAfterANewPress) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   t.Down(0, 0, 0);
   t.Frame();
   ASSERT_FALSE(Pinned(t).empty());
-  t.gm().DisableFingers();
+  t.sim().DisableFingers();
   t.Move(0, 0.3f, 0);
   t.Frame();
   EXPECT_TRUE(Pinned(t).empty());
-  EXPECT_FALSE(t.gm().IsFingerTouching());
+  EXPECT_FALSE(t.sim().IsFingerTouching());
   t.Up(0);
   t.Frames(2);
   t.Down(0, 0, 0);
   t.Frame();
   EXPECT_FALSE(Pinned(t).empty());
-}
-
-// The onboarding hint's drag demonstration, as a finger that is not the user's.
-TEST(FingerTouch, SyntheticFingerDeformsButIsNotTheUser) {
-  for (bool synthetic : {true, false}) {
-    SCOPED_TRACE(synthetic ? "synthetic" : "real");
-    SimScene t;
-    auto& panelNode = t.Scene().CreateNode("FingerPanel");
-    auto& pointer = panelNode.CreateChild("FingerTarget").CreateChild("FingerPointer");
-    auto& panel = panelNode.AddComponent<slimetoy::FingerPanel>();
-    t.gm().isFirstRun = true;  // onboarding not done: a real lift shows the hint again
-    t.gm().Init();
-    t.s.mainMenu->SetActive(false);
-    t.s.moveSound->volume = 0;
-
-    if (synthetic) {
-      pointer.SetPosition({0, 0, 0});
-      panel.SetState(slimetoy::FingerPanel::State::DRAG_PLAY);
-    } else {
-      t.Down(0, 0, 0);
-    }
-    t.Frame();
-    EXPECT_TRUE(t.Data(20, 20).isCurrentlyFixed);
-    EXPECT_FLOAT_EQ(t.gm().TargetSlimeMoveAudioVol(), 1.0f);
-    EXPECT_EQ(t.gm().demoFinger.has_value(), synthetic);
-
-    if (synthetic) pointer.SetPosition({0.5f, 0, 0});
-    else t.Move(0, 0.5f, 0);
-    t.Frame();
-    EXPECT_GT(t.Pos(20, 20).x, 0.2f);
-    EXPECT_EQ(t.gm().IsFingerTouching(), !synthetic);
-    EXPECT_EQ(t.gm().userPulled, !synthetic);
-    EXPECT_EQ(t.gm().LastFingerTouchTime() > 0, !synthetic);
-
-    if (synthetic) panel.SetState(slimetoy::FingerPanel::State::OFF);
-    else t.Up(0);
-    panel.SetState(slimetoy::FingerPanel::State::OFF);
-    t.Frame();  // the lift
-    if (synthetic) {
-      ASSERT_TRUE(t.gm().demoFinger.has_value());
-      EXPECT_TRUE(t.gm().demoFinger->Up());
-    }
-    // Only a real lift brings the menu back and replays the onboarding hint.
-    EXPECT_EQ(t.s.mainMenu->ActiveSelf(), !synthetic);
-    EXPECT_EQ(panel.state, synthetic ? slimetoy::FingerPanel::State::OFF : slimetoy::FingerPanel::State::DELAY);
-    t.Frame();
-    EXPECT_FALSE(t.gm().demoFinger.has_value());
-  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using simtest::SimScene;
 using simtest::Vec3;
-using slimetoy::GameManager;
+using slimetoy::SlimeSimulation;
 
 TEST(FoldProtection, MoveIsCutBackAtAnEdgeLineItCrosses) {
   struct Case {
@@ -32,7 +32,7 @@ TEST(FoldProtection, MoveIsCutBackAtAnEdgeLineItCrosses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Vec3 r = GameManager::HandleTriangleFlip(c.a1, c.a2, c.b1, c.b2);
+    const Vec3 r = SlimeSimulation::HandleTriangleFlip(c.a1, c.a2, c.b1, c.b2);
     EXPECT_FLOAT_EQ(r.x, c.expected.x);
     EXPECT_FLOAT_EQ(r.y, c.expected.y);
     EXPECT_FLOAT_EQ(r.z, c.expected.z);
@@ -40,21 +40,21 @@ TEST(FoldProtection, MoveIsCutBackAtAnEdgeLineItCrosses) {
 }
 
 TEST(FoldProtection, FlipTest) {
-  EXPECT_FALSE(GameManager::IsFlip({1, 0, 0}, {0, -1, 0}));
-  EXPECT_TRUE(GameManager::IsFlip({1, 0, 0}, {0, 1, 0}));
-  EXPECT_FALSE(GameManager::IsFlip({1, 0, 0}, {2, 0, 0}));
+  EXPECT_FALSE(SlimeSimulation::IsFlip({1, 0, 0}, {0, -1, 0}));
+  EXPECT_TRUE(SlimeSimulation::IsFlip({1, 0, 0}, {0, 1, 0}));
+  EXPECT_FALSE(SlimeSimulation::IsFlip({1, 0, 0}, {2, 0, 0}));
   // Around an unfolded vertex every neighbour pair turns the same (unflipped) way.
   SimScene t;
-  t.gm().Init();
-  auto p = [&](int x, int y) { return t.gm().origPos[static_cast<size_t>(t.gm().vi(x, y))]; };
+  t.sim().Init();
+  auto p = [&](int x, int y) { return t.sim().origPos[static_cast<size_t>(t.sim().vi(x, y))]; };
   const Vec3 c = p(10, 10);
   const Vec3 R = p(11, 10), P = p(10, 9), PL = p(9, 9), L = p(9, 10), N = p(10, 11), NR = p(11, 11);
   for (auto [a, b] : {std::pair{R, P}, {P, PL}, {PL, L}, {L, N}, {N, NR}, {NR, R}})
-    EXPECT_FALSE(GameManager::IsFlip(a - c, b - c));
+    EXPECT_FALSE(SlimeSimulation::IsFlip(a - c, b - c));
 }
 
 // Triangles of the mesh turned over (facing +z in the plane).
-int FoldedTriangles(const GameManager& g) {
+int FoldedTriangles(const SlimeSimulation& g) {
   int folded = 0;
   const auto& p = g.NewPosBuffer();
   for (size_t k = 0; k < g.tris.size(); k += 3) {
@@ -70,15 +70,15 @@ TEST(FoldProtection, LevelsUnderAFastDrag) {
   for (auto level : {slimetoy::FlipProtectionLevel::None, slimetoy::FlipProtectionLevel::Low,
                      slimetoy::FlipProtectionLevel::Med, slimetoy::FlipProtectionLevel::High}) {
     SimScene t;
-    t.gm().flipProtectionLevel = level;
-    t.gm().Init();
+    t.sim().flipProtectionLevel = level;
+    t.sim().Init();
     t.Down(0, -0.75f, 0);
     t.Frame();
     t.Move(0, 0.75f, 0);  // 1.5 in one step: the grip drags vertices across their neighbours
     t.Frame();
-    folds[level] = FoldedTriangles(t.gm());
+    folds[level] = FoldedTriangles(t.sim());
     // Whatever folds, the mesh shows every normal toward the viewer.
-    for (const Vec3& n : t.gm().mesh->Normals()) {
+    for (const Vec3& n : t.sim().mesh->Normals()) {
       ASSERT_LE(n.z, 0.0f);
       ASSERT_NEAR(n.Magnitude(), 1.0f, 1e-4f);
     }
@@ -91,19 +91,19 @@ TEST(FoldProtection, LevelsUnderAFastDrag) {
 
 TEST(Normals, FlatSheetFacesTheViewerAndFoldsAreMirrored) {
   SimScene t;
-  t.gm().Init();
-  for (auto& p : t.gm().origPos) p.z = 0;
-  for (auto& p : t.gm().newPos) p.z = 0;
-  t.gm().stretchFactor = 0;
+  t.sim().Init();
+  for (auto& p : t.sim().origPos) p.z = 0;
+  for (auto& p : t.sim().newPos) p.z = 0;
+  t.sim().stretchFactor = 0;
   t.Frame();
-  for (const Vec3& n : t.gm().mesh->Normals()) ASSERT_EQ(n, (Vec3{0, 0, -1}));
+  for (const Vec3& n : t.sim().mesh->Normals()) ASSERT_EQ(n, (Vec3{0, 0, -1}));
 
   // Push one vertex across its right neighbour: its triangles turn over.
-  const size_t k = static_cast<size_t>(t.gm().vi(20, 20));
-  t.gm().newPos[k].x += 0.4f;
+  const size_t k = static_cast<size_t>(t.sim().vi(20, 20));
+  t.sim().newPos[k].x += 0.4f;
   t.Frame();
-  ASSERT_GT(FoldedTriangles(t.gm()), 0);
-  for (const Vec3& n : t.gm().mesh->Normals()) {
+  ASSERT_GT(FoldedTriangles(t.sim()), 0);
+  for (const Vec3& n : t.sim().mesh->Normals()) {
     ASSERT_LE(n.z, 0.0f);
     ASSERT_NEAR(n.Magnitude(), 1.0f, 1e-4f);
   }

@@ -15,28 +15,28 @@
 namespace {
 
 using simtest::SimScene;
-using slimetoy::GameManager;
+using slimetoy::SlimeSimulation;
 
 struct Param {
   const char* name;
-  std::function<void(GameManager&, float)> set;
+  std::function<void(SlimeSimulation&, float)> set;
 };
 
 const std::vector<Param>& Params() {
   static const std::vector<Param> list = {
-      {"velocityDecay", [](GameManager& g, float v) { g.velocityDecay = v; }},
-      {"stretchFactor", [](GameManager& g, float v) { g.stretchFactor = v; }},
-      {"physicsSpeed", [](GameManager& g, float v) { g.physicsSpeed = v; }},
-      {"tightnessFactor", [](GameManager& g, float v) { g.tightnessFactor = v; }},
-      {"materialStickiness", [](GameManager& g, float v) { g.materialStickiness = v; }},
-      {"pokeEffect", [](GameManager& g, float v) { g.pokeEffect = v; }},
-      {"relativeMovementConstraint", [](GameManager& g, float v) { g.relativeMovementConstraint = v; }},
-      {"fingerPressStrength", [](GameManager& g, float v) { g.fingerPressStrength = v; }},
-      {"fingerRadius", [](GameManager& g, float v) { g.fingerRadius = v; }},
-      {"fingerStrength", [](GameManager& g, float v) { g.fingerStrength = v; }},
-      {"bubbleFrequency", [](GameManager& g, float v) { g.bubbleFrequency = v; }},
-      {"movementSoundDecayDuration", [](GameManager& g, float v) { g.movementSoundDecayDuration = v; }},
-      {"refractionLevel", [](GameManager& g, float v) { g.refractionLevel = v; }},
+      {"velocityDecay", [](SlimeSimulation& g, float v) { g.velocityDecay = v; }},
+      {"stretchFactor", [](SlimeSimulation& g, float v) { g.stretchFactor = v; }},
+      {"physicsSpeed", [](SlimeSimulation& g, float v) { g.physicsSpeed = v; }},
+      {"tightnessFactor", [](SlimeSimulation& g, float v) { g.tightnessFactor = v; }},
+      {"materialStickiness", [](SlimeSimulation& g, float v) { g.materialStickiness = v; }},
+      {"pokeEffect", [](SlimeSimulation& g, float v) { g.pokeEffect = v; }},
+      {"relativeMovementConstraint", [](SlimeSimulation& g, float v) { g.relativeMovementConstraint = v; }},
+      {"fingerPressStrength", [](SlimeSimulation& g, float v) { g.fingerPressStrength = v; }},
+      {"fingerRadius", [](SlimeSimulation& g, float v) { g.fingerRadius = v; }},
+      {"fingerStrength", [](SlimeSimulation& g, float v) { g.fingerStrength = v; }},
+      {"bubbleFrequency", [](SlimeSimulation& g, float v) { g.bubbleFrequency = v; }},
+      {"movementSoundDecayDuration", [](SlimeSimulation& g, float v) { g.movementSoundDecayDuration = v; }},
+      {"refractionLevel", [](SlimeSimulation& g, float v) { g.refractionLevel = v; }},
   };
   return list;
 }
@@ -49,7 +49,7 @@ const std::vector<float> kHostile = {0.0f,  -1.0f,  -0.5f, 1.5f,  3.0f,   1e-30f
 // frame checks that the surface is finite.
 void Play(SimScene& t, const std::string& what) {
   auto check = [&](int frame) {
-    auto& g = t.gm();
+    auto& g = t.sim();
     for (size_t k = 0; k < g.vecData.size(); ++k) {
       ASSERT_TRUE(g.newPos[k].IsFinite()) << what << " frame " << frame << " vertex " << k;
       ASSERT_TRUE(g.vecData[k].velocity.IsFinite()) << what << " frame " << frame << " vertex " << k;
@@ -89,11 +89,11 @@ TEST(HostileParameters, EachParameterAloneStaysFinite) {
     for (float v : kHostile) {
       const std::string what = std::string(p.name) + " = " + std::to_string(v);
       SimScene t;
-      t.gm().isStickyBubble = true;
-      t.gm().bubbleFrequency = 1;  // bubbles rise (unless this case changes it)
-      p.set(t.gm(), v);
-      t.gm().flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
-      t.gm().Init();
+      t.sim().isStickyBubble = true;
+      t.sim().bubbleFrequency = 1;  // bubbles rise (unless this case changes it)
+      p.set(t.sim(), v);
+      t.sim().flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+      t.sim().Init();
       Play(t, what);
       if (HasFatalFailure()) return;
     }
@@ -102,23 +102,23 @@ TEST(HostileParameters, EachParameterAloneStaysFinite) {
 
 TEST(HostileParameters, AllZeroLikeAnEmptyFile) {
   SimScene t;
-  for (const Param& p : Params()) p.set(t.gm(), 0.0f);
-  t.gm().isFixedDuringSwipe = false;
-  t.gm().Init();
-  const std::vector<simtest::Vec3> rest(t.gm().newPos.begin(), t.gm().newPos.end());
+  for (const Param& p : Params()) p.set(t.sim(), 0.0f);
+  t.sim().isFixedDuringSwipe = false;
+  t.sim().Init();
+  const std::vector<simtest::Vec3> rest(t.sim().newPos.begin(), t.sim().newPos.end());
   Play(t, "all zero");
   // No decay, no springs, no depth pull, and a finger of radius 0 reaches no
   // vertex: the sheet stays exactly where it was built.
-  for (size_t k = 0; k < rest.size(); ++k) ASSERT_EQ(t.gm().newPos[k], rest[k]) << k;
+  for (size_t k = 0; k < rest.size(); ++k) ASSERT_EQ(t.sim().newPos[k], rest[k]) << k;
 }
 
 TEST(HostileParameters, AllAtOnce) {
   for (float v : kHostile) {
     SimScene t;
-    for (const Param& p : Params()) p.set(t.gm(), v);
-    t.gm().isStickyBubble = true;
-    t.gm().SetApplyInitialForces(true);
-    t.gm().Init();
+    for (const Param& p : Params()) p.set(t.sim(), v);
+    t.sim().isStickyBubble = true;
+    t.sim().SetApplyInitialForces(true);
+    t.sim().Init();
     Play(t, "all = " + std::to_string(v));
     if (HasFatalFailure()) return;
   }
@@ -127,21 +127,21 @@ TEST(HostileParameters, AllAtOnce) {
 TEST(HostileParameters, NanActsAsTheStartValue) {
   // Two runs: one with NaN everywhere, one with the start values; they agree.
   SimScene a;
-  for (const Param& p : Params()) p.set(a.gm(), std::nanf(""));
-  a.gm().Init();
+  for (const Param& p : Params()) p.set(a.sim(), std::nanf(""));
+  a.sim().Init();
   a.Down(0, 0, 0);
   a.Frames(3);
   a.Move(0, 0.6f, 0.2f);
   a.Frames(5);
-  const std::vector<simtest::Vec3> nanRun(a.gm().newPos.begin(), a.gm().newPos.end());
+  const std::vector<simtest::Vec3> nanRun(a.sim().newPos.begin(), a.sim().newPos.end());
   a.scene.reset();
   SimScene b;
-  b.gm().Init();
+  b.sim().Init();
   b.Down(0, 0, 0);
   b.Frames(3);
   b.Move(0, 0.6f, 0.2f);
   b.Frames(5);
-  for (size_t k = 0; k < nanRun.size(); ++k) ASSERT_EQ(nanRun[k], b.gm().newPos[k]) << k;
+  for (size_t k = 0; k < nanRun.size(); ++k) ASSERT_EQ(nanRun[k], b.sim().newPos[k]) << k;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture2D.h"
-#include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
+#include "tests/sim/SlimeSimulationTestAccess.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ using engine::Rgba;
 using engine::Vec2;
 using simtest::SimScene;
 using simtest::Vec3;
-using slimetoy::GameManager;
-using slimetoy::GameManagerTestAccess;
+using slimetoy::SlimeSimulation;
+using slimetoy::SlimeSimulationTestAccess;
 
 std::vector<Vec2> GridUvs() {
   std::vector<Vec2> out;
@@ -46,9 +46,9 @@ void ExpectUvsNear(const std::vector<Vec2>& a, const std::vector<Vec2>& b, float
 // uv minus the plain rectangle coordinates (x + 5) / 10, (y + 5) / 10.
 std::vector<Vec2> Offsets(SimScene& t) {
   std::vector<Vec2> out;
-  const auto& uv = t.gm().mesh->UVs();
+  const auto& uv = t.sim().mesh->UVs();
   for (size_t k = 0; k < uv.size(); ++k) {
-    const Vec3 p = t.gm().newPos[k];
+    const Vec3 p = t.sim().newPos[k];
     out.push_back({uv[k].x - (p.x + 5) / 10, uv[k].y - (p.y + 5) / 10});
   }
   return out;
@@ -58,19 +58,19 @@ TEST(Refraction, OffLevelsKeepTheGridCoordinates) {
   for (float level : {0.0f, 0.005f, -0.01f}) {
     SCOPED_TRACE(level);
     SimScene t;
-    t.gm().refractionLevel = level;
-    t.gm().Init();
+    t.sim().refractionLevel = level;
+    t.sim().Init();
     Dent(t);
-    ExpectUvsNear(t.gm().mesh->UVs(), GridUvs(), 1e-6f);
-    EXPECT_FALSE(t.gm().IsRefractionChanged());
+    ExpectUvsNear(t.sim().mesh->UVs(), GridUvs(), 1e-6f);
+    EXPECT_FALSE(t.sim().IsRefractionChanged());
   }
 }
 
 // The same dent seen through refraction `level`: uv offsets from the plain rectangle coordinates.
 std::vector<Vec2> DentOffsets(float level) {
   SimScene t;
-  t.gm().refractionLevel = level;
-  t.gm().Init();
+  t.sim().refractionLevel = level;
+  t.sim().Init();
   Dent(t);
   return Offsets(t);
 }
@@ -89,31 +89,31 @@ TEST(Refraction, SignOfTheLevelFlipsTheDistortion) {
 
 TEST(Refraction, FlatSheetAtRestShowsTheGrid) {
   SimScene t;
-  t.gm().refractionLevel = 0.8f;
-  t.gm().Init();
-  for (auto& p : t.gm().origPos) p.z = 0;
-  t.gm().stretchFactor = 0;
-  for (size_t k = 0; k < t.gm().origPos.size(); ++k) t.gm().newPos[k] = t.gm().origPos[k];
+  t.sim().refractionLevel = 0.8f;
+  t.sim().Init();
+  for (auto& p : t.sim().origPos) p.z = 0;
+  t.sim().stretchFactor = 0;
+  for (size_t k = 0; k < t.sim().origPos.size(); ++k) t.sim().newPos[k] = t.sim().origPos[k];
   t.Frame();
-  ExpectUvsNear(t.gm().uvs, GridUvs(), 1e-6f);
-  EXPECT_TRUE(t.gm().IsRefractionChanged());
+  ExpectUvsNear(t.sim().uvs, GridUvs(), 1e-6f);
+  EXPECT_TRUE(t.sim().IsRefractionChanged());
 }
 
 TEST(Refraction, SwitchingOffLeavesTheLastPassUntilInit) {
   SimScene t;
-  t.gm().refractionLevel = 0.5f;
-  t.gm().Init();
+  t.sim().refractionLevel = 0.5f;
+  t.sim().Init();
   Dent(t);
-  t.gm().refractionLevel = 0;
+  t.sim().refractionLevel = 0;
   t.Frame();  // one more pass, with the small level: the plain rectangle coordinates
-  EXPECT_FALSE(t.gm().IsRefractionChanged());
+  EXPECT_FALSE(t.sim().IsRefractionChanged());
   for (const Vec2& o : Offsets(t)) ASSERT_NEAR(o.x, 0, 1e-6f);
-  const std::vector<Vec2> kept = t.gm().mesh->UVs();
+  const std::vector<Vec2> kept = t.sim().mesh->UVs();
   t.Move(0, -0.5f, 0);
   t.Frames(3);
-  EXPECT_EQ(t.gm().mesh->UVs(), kept);
-  t.gm().Init();
-  ExpectUvsNear(t.gm().mesh->UVs(), GridUvs(), 1e-6f);
+  EXPECT_EQ(t.sim().mesh->UVs(), kept);
+  t.sim().Init();
+  ExpectUvsNear(t.sim().mesh->UVs(), GridUvs(), 1e-6f);
 }
 
 // A 256 x 256 texture with a pattern of greens and blues.
@@ -152,20 +152,20 @@ float HueDistance(float a, float b) {
 
 TEST(Tint, CaptureKeepsAReadableCopyAndTheAverageHue) {
   TintScene s;
-  s.t.gm().Init();
+  s.t.sim().Init();
   ASSERT_NE(s.Shown(), s.texture);  // the material shows its own copy
   EXPECT_EQ(s.Shown()->GetPixels32(), s.texture->GetPixels32());
-  EXPECT_EQ(s.t.gm().defaultHSVs.size(), 65536u);
-  EXPECT_NEAR(s.t.gm().defaultTextureHue, 0.35f, 0.05f);
-  EXPECT_FLOAT_EQ(s.t.gm().currentTextureHue, s.t.gm().defaultTextureHue);
-  EXPECT_FLOAT_EQ(GameManagerTestAccess::GetAverageHue({}), 0.0f);  // no pixels: no 0 / 0
+  EXPECT_EQ(s.t.sim().defaultHSVs.size(), 65536u);
+  EXPECT_NEAR(s.t.sim().defaultTextureHue, 0.35f, 0.05f);
+  EXPECT_FLOAT_EQ(s.t.sim().currentTextureHue, s.t.sim().defaultTextureHue);
+  EXPECT_FLOAT_EQ(SlimeSimulationTestAccess::GetAverageHue({}), 0.0f);  // no pixels: no 0 / 0
 }
 
 TEST(Tint, OwnHueWithoutShiftsReproducesTheTexture) {
   TintScene s;
-  s.t.gm().Init();
-  auto& g = s.t.gm();
-  g.ChangeSlimeColor(GameManager::ConvertSlimeTextureHSVToColor(g.defaultTextureHue, 0, 0));
+  s.t.sim().Init();
+  auto& g = s.t.sim();
+  g.ChangeSlimeColor(SlimeSimulation::ConvertSlimeTextureHSVToColor(g.defaultTextureHue, 0, 0));
   EXPECT_TRUE(g.overrideTextureHue);
   EXPECT_TRUE(g.lastOverrideTextureHue);
   const auto& before = s.texture->GetPixels32();
@@ -182,10 +182,10 @@ TEST(Tint, HueRotatesEveryPixelByTheDifference) {
   for (float target : {0.9f, 0.05f}) {
     SCOPED_TRACE(target);
     TintScene s;
-    s.t.gm().Init();
-    auto& g = s.t.gm();
+    s.t.sim().Init();
+    auto& g = s.t.sim();
     const float shift = target - g.defaultTextureHue;
-    g.ChangeSlimeColor(GameManager::ConvertSlimeTextureHSVToColor(target, 0, 0));
+    g.ChangeSlimeColor(SlimeSimulation::ConvertSlimeTextureHSVToColor(target, 0, 0));
     EXPECT_NEAR(g.currentTextureHue, target, 1e-4f);
     const auto before = s.texture->GetPixels();
     const auto after = s.Shown()->GetPixels();
@@ -203,32 +203,32 @@ TEST(Tint, HueRotatesEveryPixelByTheDifference) {
 
 TEST(Tint, SaturationAndValueShiftsClamp) {
   TintScene s;
-  s.t.gm().Init();
+  s.t.sim().Init();
   std::vector<Rgba> px(65536);
-  s.t.gm().ChangeArrayHueSaturation(px, -1, -1, 1);  // grey at full value: white
+  s.t.sim().ChangeArrayHueSaturation(px, -1, -1, 1);  // grey at full value: white
   for (const Rgba& c : px) ASSERT_EQ(c, (Rgba{1, 1, 1, 1}));
 }
 
 TEST(Tint, RefusedSizes) {
   {
     TintScene s(256, 128);
-    s.t.gm().overrideTextureHue = true;
-    s.t.gm().textureOverrideColor = {0.2f, 0.4f, 0.9f, 1};
+    s.t.sim().overrideTextureHue = true;
+    s.t.sim().textureOverrideColor = {0.2f, 0.4f, 0.9f, 1};
     try {
-      s.t.gm().Init();
+      s.t.sim().Init();
       FAIL() << "a non-square texture was tinted";
     } catch (const engine::ArgumentError& e) {
       EXPECT_STREQ(e.what(), "Invalid texture size: 32768");
     }
     EXPECT_EQ(s.Shown()->GetPixels32(), s.texture->GetPixels32());  // left as it was
-    EXPECT_TRUE(s.t.gm().lastOverrideTextureHue);
+    EXPECT_TRUE(s.t.sim().lastOverrideTextureHue);
   }
   {
     TintScene s;
-    s.t.gm().Init();
+    s.t.sim().Init();
     std::vector<Rgba> px(3);
     try {
-      s.t.gm().ChangeArrayHueSaturation(px, 0.5f, 0, 0);
+      s.t.sim().ChangeArrayHueSaturation(px, 0.5f, 0, 0);
       FAIL() << "a pixel array of the wrong size was accepted";
     } catch (const engine::ArgumentError& e) {
       EXPECT_STREQ(e.what(), "pixels array size differs from defaultHSVs (3 != 65536)");
@@ -238,12 +238,12 @@ TEST(Tint, RefusedSizes) {
 
 TEST(Tint, WithoutATextureNothingHappens) {
   SimScene t;
-  t.gm().overrideTextureHue = true;
-  t.gm().textureOverrideColor = {1, 0, 0, 1};
-  t.gm().Init();
-  t.gm().ChangeSlimeColor({0, 1, 0, 1});
+  t.sim().overrideTextureHue = true;
+  t.sim().textureOverrideColor = {1, 0, 0, 1};
+  t.sim().Init();
+  t.sim().ChangeSlimeColor({0, 1, 0, 1});
   EXPECT_EQ(t.s.material->MainTexture(), nullptr);
-  EXPECT_EQ(t.gm().textureOverrideColor, (Rgba{0, 1, 0, 1}));
+  EXPECT_EQ(t.sim().textureOverrideColor, (Rgba{0, 1, 0, 1}));
 }
 
 }  // namespace

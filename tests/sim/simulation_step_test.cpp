@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/SceneNode.h"
-#include "engine/gfx/RenderSettings.h"
 #include "engine/ui/CanvasGroup.h"
-#include "gallery/UIGallery.h"
 #include "tests/sim/SimTestScene.h"
 
 namespace {
@@ -18,8 +17,8 @@ using simtest::Vec3;
 
 // A sheet whose springs do nothing, so each step shows the integration alone.
 void WithoutSprings(SimScene& t) {
-  t.gm().stretchFactor = 0;
-  t.gm().Init();
+  t.sim().stretchFactor = 0;
+  t.sim().Init();
 }
 
 TEST(SimulationStep, BorderNeverMovesAndDepthIsPulledBack) {
@@ -30,19 +29,19 @@ TEST(SimulationStep, BorderNeverMovesAndDepthIsPulledBack) {
   for (Case c : {Case{1.0f, 0.02f}, Case{0.5f, 0.005f}}) {
     SCOPED_TRACE(c.physicsSpeed);
     SimScene t;
-    t.gm().physicsSpeed = c.physicsSpeed;
+    t.sim().physicsSpeed = c.physicsSpeed;
     WithoutSprings(t);
-    const int k = t.gm().vi(12, 17);
-    const float rest = t.gm().origPos[static_cast<size_t>(k)].z;
-    t.gm().newPos[static_cast<size_t>(k)].z = rest + 1.0f;
-    const std::vector<Vec3> border0(t.gm().origPos.begin(), t.gm().origPos.end());
+    const int k = t.sim().vi(12, 17);
+    const float rest = t.sim().origPos[static_cast<size_t>(k)].z;
+    t.sim().newPos[static_cast<size_t>(k)].z = rest + 1.0f;
+    const std::vector<Vec3> border0(t.sim().origPos.begin(), t.sim().origPos.end());
     t.Frame();
-    EXPECT_NEAR(t.gm().newPos[static_cast<size_t>(k)].z - rest, 1.0f - c.pull, 1e-5f);
+    EXPECT_NEAR(t.sim().newPos[static_cast<size_t>(k)].z - rest, 1.0f - c.pull, 1e-5f);
     t.Frames(5);
-    EXPECT_NEAR(t.gm().newPos[static_cast<size_t>(k)].z - rest, std::pow(1.0f - c.pull, 6.0f), 1e-4f);
-    for (size_t i = 0; i < t.gm().vecData.size(); ++i) {
-      if (t.gm().vecData[i].isPermanentlyFixed) {
-        ASSERT_EQ(t.gm().newPos[i], border0[i]);
+    EXPECT_NEAR(t.sim().newPos[static_cast<size_t>(k)].z - rest, std::pow(1.0f - c.pull, 6.0f), 1e-4f);
+    for (size_t i = 0; i < t.sim().vecData.size(); ++i) {
+      if (t.sim().vecData[i].isPermanentlyFixed) {
+        ASSERT_EQ(t.sim().newPos[i], border0[i]);
       }
     }
   }
@@ -60,11 +59,11 @@ TEST(SimulationStep, DepthLeavingTheRangeStopsAtItsEdge) {
 
 TEST(SimulationStep, StandingBubbleVertexMovesOnlyInThePlane) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   auto& b = t.Data(20, 20);
   b.isBubble = true;
   b.isCurrentlyFixed = true;
-  t.gm().newPos[static_cast<size_t>(t.gm().vi(21, 20))].x += 0.1f;  // stretch the spring to the right
+  t.sim().newPos[static_cast<size_t>(t.sim().vi(21, 20))].x += 0.1f;  // stretch the spring to the right
   const Vec3 before = t.Pos(20, 20);
   t.Frame();
   EXPECT_FLOAT_EQ(t.Pos(20, 20).z, before.z);
@@ -75,51 +74,51 @@ TEST(SimulationStep, StandingBubbleVertexMovesOnlyInThePlane) {
 
 TEST(SimulationStep, PhysicsSpeedTakesEffectOneStepLate) {
   SimScene t;
-  t.gm().stretchFactor = 0;
-  t.gm().velocityDecay = 0.01f;
-  t.gm().Init();
+  t.sim().stretchFactor = 0;
+  t.sim().velocityDecay = 0.01f;
+  t.sim().Init();
   auto& v = t.Data(8, 30);
   t.Frame();
-  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 1.0f);
+  EXPECT_FLOAT_EQ(t.sim().PhysicsStrength(), 1.0f);
 
-  t.gm().physicsSpeed = 0.5f;
+  t.sim().physicsSpeed = 0.5f;
   v.velocity = {1, 0, 0};
   t.Frame();  // still the old speed: strong springs, but the heavy decay of a drop
-  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 1.0f);
+  EXPECT_FLOAT_EQ(t.sim().PhysicsStrength(), 1.0f);
   EXPECT_FLOAT_EQ(v.velocity.x, 0.7f);
   t.Frame();
-  EXPECT_FLOAT_EQ(t.gm().PhysicsStrength(), 0.0625f);
+  EXPECT_FLOAT_EQ(t.sim().PhysicsStrength(), 0.0625f);
   EXPECT_FLOAT_EQ(v.velocity.x, 0.7f * 0.99f);
 }
 
 TEST(SimulationStep, ZeroPhysicsSpeedCoasts) {
   SimScene t;
-  t.gm().physicsSpeed = 0;
-  t.gm().Init();
+  t.sim().physicsSpeed = 0;
+  t.sim().Init();
   t.Frames(2);
-  EXPECT_EQ(t.gm().PhysicsStrength(), 0.0f);
+  EXPECT_EQ(t.sim().PhysicsStrength(), 0.0f);
   // No depth pull and no springs: a displaced vertex only coasts on its velocity.
-  const size_t k = static_cast<size_t>(t.gm().vi(15, 15));
-  t.gm().newPos[k].z = 2.0f;
-  t.gm().vecData[k].velocity = {0, 0, 0.5f};
+  const size_t k = static_cast<size_t>(t.sim().vi(15, 15));
+  t.sim().newPos[k].z = 2.0f;
+  t.sim().vecData[k].velocity = {0, 0, 0.5f};
   t.Frame();
-  EXPECT_FLOAT_EQ(t.gm().newPos[k].z, 2.0f + 0.5f * 0.99f);
+  EXPECT_FLOAT_EQ(t.sim().newPos[k].z, 2.0f + 0.5f * 0.99f);
 }
 
 TEST(SimulationStep, SpringsPullAStretchedSheetTogether) {
   SimScene t;
-  t.gm().Init();
-  const size_t k = static_cast<size_t>(t.gm().vi(20, 20));
-  t.gm().newPos[k].x += 0.2f;
+  t.sim().Init();
+  const size_t k = static_cast<size_t>(t.sim().vi(20, 20));
+  t.sim().newPos[k].x += 0.2f;
   t.Frame();
   // 98 % of a strength-1 spring's error goes per visit; the neighbours follow, the sheet wobbles.
-  EXPECT_LT(std::fabs(t.gm().newPos[k].x - t.gm().origPos[k].x), 0.1f);
-  EXPECT_GT(t.gm().vecData[k].velocity.SqrMagnitude(), 0.0f);
+  EXPECT_LT(std::fabs(t.sim().newPos[k].x - t.sim().origPos[k].x), 0.1f);
+  EXPECT_GT(t.sim().vecData[k].velocity.SqrMagnitude(), 0.0f);
 }
 
 TEST(SimulationStep, MenuFadesWhileTouchedAndReturns) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   auto* menu = t.s.mainMenuCanvas;
   t.Frame();
   EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
@@ -152,7 +151,7 @@ TEST(SimulationStep, MenuFadesWhileTouchedAndReturns) {
 
 TEST(SimulationStep, MoveSoundFallsAtTheSlimesRate) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   t.Frame();
   ASSERT_TRUE(t.s.moveSound->isPlaying());
   t.s.moveSound->volume = 1.0f;
@@ -165,38 +164,9 @@ TEST(SimulationStep, MoveSoundFallsAtTheSlimesRate) {
   EXPECT_FLOAT_EQ(t.s.moveSound->volume, 1.0f);
   t.Move(0, 1.0f, 0);
   t.Frame();
-  EXPECT_FLOAT_EQ(t.gm().TargetSlimeMoveAudioVol(), 1.0f);
+  EXPECT_FLOAT_EQ(t.sim().TargetSlimeMoveAudioVol(), 1.0f);
   // The sound source follows the finger on the slime's plane.
   EXPECT_GT(t.s.moveSound->Node().Position().x, 0.2f);
-}
-
-TEST(SimulationStep, GalleryFreezesTheSlime) {
-  SimScene t;
-  auto& galleryNode = t.Scene().CreateNode("Gallery");
-  auto& gallery = galleryNode.AddComponent<slimetoy::UIGallery>();
-  gallery.SelectionPanel = &galleryNode.CreateChild("SelectionPanel");
-  gallery.SelectionPanel->SetActive(false);
-  t.gm().uiGallery = &gallery;
-  t.gm().ambientLightColor = {0.3f, 0.1f, 0.2f, 1};
-  t.gm().Init();
-  t.Frame();
-  ASSERT_TRUE(t.s.moveSound->isPlaying());
-  gallery.SelectionPanel->SetActive(true);
-  t.s.mainMenuCanvas->alpha = 0.2f;
-  const std::vector<Vec3> before(t.gm().newPos.begin(), t.gm().newPos.end());
-  t.Down(0, 0, 0);
-  t.Frames(3);
-  EXPECT_FALSE(t.s.moveSound->isPlaying());
-  EXPECT_FLOAT_EQ(t.s.moveSound->volume, 0.0f);
-  EXPECT_FALSE(t.gm().IsFingerTouching());
-  EXPECT_FLOAT_EQ(t.s.mainMenuCanvas->alpha, 1.0f);
-  for (size_t k = 0; k < before.size(); ++k) ASSERT_EQ(t.gm().newPos[k], before[k]);
-
-  gallery.SelectionPanel->SetActive(false);
-  t.Frame();
-  EXPECT_TRUE(t.s.moveSound->isPlaying());
-  EXPECT_TRUE(t.gm().IsFingerTouching());
-  EXPECT_EQ(engine::RenderSettings::ambientLight, t.gm().ambientLightColor);
 }
 
 }  // namespace

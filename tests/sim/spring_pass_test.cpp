@@ -8,25 +8,25 @@
 
 #include "sim/SurfaceLimits.h"
 
-#include "tests/sim/GameManagerTestAccess.h"
 #include "tests/sim/SimTestScene.h"
+#include "tests/sim/SlimeSimulationTestAccess.h"
 
 namespace {
 
 using simtest::SimScene;
 using simtest::Vec3;
-using slimetoy::GameManagerTestAccess;
+using slimetoy::SlimeSimulationTestAccess;
 
 struct State {
   std::vector<Vec3> pos, vel;
 };
 
-State Take(slimetoy::GameManager& g) {
+State Take(slimetoy::SlimeSimulation& g) {
   State s{{g.newPos.begin(), g.newPos.end()}, {}};
   for (const auto& v : g.vecData) s.vel.push_back(v.velocity);
   return s;
 }
-void Put(slimetoy::GameManager& g, const State& s) {
+void Put(slimetoy::SlimeSimulation& g, const State& s) {
   std::copy(s.pos.begin(), s.pos.end(), g.newPos.begin());
   for (size_t k = 0; k < s.vel.size(); ++k) g.vecData[k].velocity = s.vel[k];
 }
@@ -50,31 +50,31 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SimScene t;
-    t.gm().bubbleFrequency = 1;
-    t.gm().isStickyBubble = true;
-    t.gm().Init();
+    t.sim().bubbleFrequency = 1;
+    t.sim().isStickyBubble = true;
+    t.sim().Init();
     // A dented, dragged sheet with pins and standing bubbles.
     t.Down(0, -0.5f, 0.3f);
     t.Frames(20);
     t.Move(0, 0.4f, -0.2f);
     t.Frame();
-    t.gm().stretchFactor = c.stretch;
-    t.gm().tightnessFactor = c.tightness;
-    t.gm().newPos[static_cast<size_t>(t.gm().vi(30, 30))] = t.gm().newPos[static_cast<size_t>(t.gm().vi(31, 30))];
+    t.sim().stretchFactor = c.stretch;
+    t.sim().tightnessFactor = c.tightness;
+    t.sim().newPos[static_cast<size_t>(t.sim().vi(30, 30))] = t.sim().newPos[static_cast<size_t>(t.sim().vi(31, 30))];
     // The sheet has what the pass treats apart: pins and standing bubbles.
     int pinned = 0, bubbles = 0;
-    for (const auto& v : t.gm().vecData) {
+    for (const auto& v : t.sim().vecData) {
       pinned += v.isCurrentlyFixed && !v.isPermanentlyFixed && !v.isBubble;
       bubbles += v.isBubble;
     }
     ASSERT_GT(pinned, 0);
     ASSERT_GT(bubbles, 0);
-    const State before = Take(t.gm());
-    GameManagerTestAccess::PlainSpringPass(t.gm(), c.strength);
-    const State plain = Take(t.gm());
-    Put(t.gm(), before);
-    GameManagerTestAccess::ScheduledSpringPass(t.gm(), c.strength);
-    const State scheduled = Take(t.gm());
+    const State before = Take(t.sim());
+    SlimeSimulationTestAccess::PlainSpringPass(t.sim(), c.strength);
+    const State plain = Take(t.sim());
+    Put(t.sim(), before);
+    SlimeSimulationTestAccess::ScheduledSpringPass(t.sim(), c.strength);
+    const State scheduled = Take(t.sim());
     EXPECT_TRUE(SameBits(plain.pos, scheduled.pos));
     EXPECT_TRUE(SameBits(plain.vel, scheduled.vel));
     EXPECT_FALSE(SameBits(plain.pos, before.pos) && c.stretch != 0);
@@ -85,7 +85,7 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
 // row outward (ymid, ymid - 1, ..., 0, ymid + 1, ...), in each row the columns
 // in the same pattern, each vertex's springs in list order, corrections in
 // place (with the bound that keeps runaway values finite).
-void WrittenSpringPass(slimetoy::GameManager& g, float physicsStrength, float stretchFactor, float tightness) {
+void WrittenSpringPass(slimetoy::SlimeSimulation& g, float physicsStrength, float stretchFactor, float tightness) {
   std::vector<slimetoy::VectorData>& vd = g.vecData;
   for (int r = 0; r < g.ymax; ++r) {
     for (int c = 0; c < g.xmax; ++c) {
@@ -130,9 +130,9 @@ TEST(SpringPass, AnyPinsAndBubblesMatchTheWrittenOrderBitForBit) {
       {1e10f, 1e30f, 1}, {1, 0.49f, inf},        {0, 0.49f, 1},
   };
   SimScene t;
-  t.gm().Init();
-  slimetoy::GameManager& g = t.gm();
-  const bool wideAtInit = GameManagerTestAccess::SetWideSpringPass(g, false);
+  t.sim().Init();
+  slimetoy::SlimeSimulation& g = t.sim();
+  const bool wideAtInit = SlimeSimulationTestAccess::SetWideSpringPass(g, false);
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
   for (int sheet = 0; sheet < 4; ++sheet) {
@@ -161,15 +161,15 @@ TEST(SpringPass, AnyPinsAndBubblesMatchTheWrittenOrderBitForBit) {
       for (bool wide : {false, true}) {
         if (wide && !wideAtInit) continue;  // the processor has no AVX: the step never takes that form
         SCOPED_TRACE(wide ? "AVX" : "SSE2");
-        GameManagerTestAccess::SetWideSpringPass(g, wide);
+        SlimeSimulationTestAccess::SetWideSpringPass(g, wide);
         Put(g, start);
-        GameManagerTestAccess::ScheduledSpringPass(g, c.physicsStrength);
+        SlimeSimulationTestAccess::ScheduledSpringPass(g, c.physicsStrength);
         const State scheduled = Take(g);
         EXPECT_TRUE(SameBits(written.pos, scheduled.pos));
         EXPECT_TRUE(SameBits(written.vel, scheduled.vel));
       }
       Put(g, start);
-      GameManagerTestAccess::PlainSpringPass(g, c.physicsStrength);
+      SlimeSimulationTestAccess::PlainSpringPass(g, c.physicsStrength);
       EXPECT_TRUE(SameBits(written.pos, Take(g).pos));
     }
   }

@@ -16,8 +16,8 @@ using slimetoy::Constraint;
 
 TEST(SurfaceGrid, GridTrianglesAndBorder) {
   SimScene t;
-  t.gm().Init();
-  auto& g = t.gm();
+  t.sim().Init();
+  auto& g = t.sim();
   ASSERT_EQ(g.newPos.size(), 1681u);
   ASSERT_EQ(g.tris.size(), 9600u);
   EXPECT_EQ((std::vector<int>{g.tris[0], g.tris[1], g.tris[2], g.tris[3], g.tris[4], g.tris[5]}),
@@ -43,14 +43,14 @@ TEST(SurfaceGrid, GridTrianglesAndBorder) {
 
 TEST(SurfaceGrid, CentreRestsAtDomePlusRipple) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   // Dome -0.06 at the centre plus the ripple 0.2 sin(4).
-  EXPECT_NEAR(t.gm().origPos[840].z, -0.2114f, 1e-4f);
-  EXPECT_EQ(t.gm().newPos[840], t.gm().origPos[840]);
-  EXPECT_EQ(t.gm().newPos2[840], t.gm().origPos[840]);
+  EXPECT_NEAR(t.sim().origPos[840].z, -0.2114f, 1e-4f);
+  EXPECT_EQ(t.sim().newPos[840], t.sim().origPos[840]);
+  EXPECT_EQ(t.sim().newPos2[840], t.sim().origPos[840]);
   // Corners lie outside the dome: ripple only.
-  EXPECT_FLOAT_EQ(t.gm().origPos[0].z, 0.0f);
-  EXPECT_FLOAT_EQ(t.gm().origPos[1680].z, std::sin(8.0f) * 0.2f);
+  EXPECT_FLOAT_EQ(t.sim().origPos[0].z, 0.0f);
+  EXPECT_FLOAT_EQ(t.sim().origPos[1680].z, std::sin(8.0f) * 0.2f);
 }
 
 struct SpringEnd {
@@ -64,7 +64,7 @@ struct SpringCase {
 
 TEST(SurfaceGrid, SpringsOwnedByTheLowerVertex) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   const std::vector<SpringCase> cases = {
       {5, 5, {{6, 5, 1}, {5, 6, 1}, {6, 6, 1}, {7, 5, 0.7f}, {5, 7, 0.7f}, {7, 7, 0.7f}}},
       {38, 38, {{39, 38, 1}, {38, 39, 1}, {39, 39, 1}, {40, 38, 0.7f}, {38, 40, 0.7f}, {40, 40, 0.7f}}},
@@ -78,19 +78,19 @@ TEST(SurfaceGrid, SpringsOwnedByTheLowerVertex) {
     const auto& springs = t.Data(c.x, c.y).constraints;
     ASSERT_EQ(springs.size(), c.ends.size());
     for (size_t k = 0; k < springs.size(); ++k) {
-      EXPECT_EQ(springs[k].i, t.gm().vi(c.ends[k].x, c.ends[k].y));
+      EXPECT_EQ(springs[k].i, t.sim().vi(c.ends[k].x, c.ends[k].y));
       EXPECT_FLOAT_EQ(springs[k].strength, c.ends[k].strength);
       EXPECT_TRUE(springs[k].isActive);
     }
   }
   size_t total = 0;
-  for (const auto& v : t.gm().vecData) total += v.constraints.size();
+  for (const auto& v : t.sim().vecData) total += v.constraints.size();
   EXPECT_EQ(total, 9599u);
 }
 
 TEST(SurfaceGrid, RestLengthsFromTheDome) {
   SimScene t;
-  t.gm().Init();
+  t.sim().Init();
   const auto& s = t.Data(20, 20).constraints;
   // The dome is symmetric about the centre, so these lengths are close to the flat ones.
   EXPECT_NEAR(s[0].restDistance, 0.25f, 1e-3f);
@@ -105,8 +105,8 @@ TEST(SurfaceGrid, InitialWobbleKicksOnlyInteriorVertices) {
   for (bool wobble : {false, true}) {
     SCOPED_TRACE(wobble);
     SimScene t;
-    t.gm().SetApplyInitialForces(wobble);
-    t.gm().Init();
+    t.sim().SetApplyInitialForces(wobble);
+    t.sim().Init();
     int kicked = 0;
     for (int y = 0; y < 41; ++y)
       for (int x = 0; x < 41; ++x) {
@@ -124,7 +124,7 @@ TEST(SurfaceGrid, InitialWobbleKicksOnlyInteriorVertices) {
 
 TEST(SurfaceGrid, InitAgainStartsAfresh) {
   SimScene t;
-  auto& g = t.gm();
+  auto& g = t.sim();
   g.bubbleFrequency = 1;
   g.isStickyBubble = true;
   g.Init();

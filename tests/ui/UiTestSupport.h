@@ -10,16 +10,16 @@
 #include <string>
 
 #include "engine/core/Files.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Gl.h"
 #include "engine/gfx/ImageCodec.h"
-#include "engine/platform/gl/Gl.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/core/NodeRef.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/gfx/GlTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/AssetFiles.h"
 #include "engine/core/Files.h"
+#include "engine/gfx/AssetFiles.h"
 #include "engine/gfx/ImageCodec.h"
 #include "tools/assetgen/Generators.h"
 

@@ -31,8 +31,8 @@
 #include "engine/input/FingerInput.h"
 #include "engine/input/ScriptedFingers.h"
 #include "engine/ui/CanvasGroup.h"
-#include "sim/GameManager.h"
 #include "sim/SlimeScene.h"
+#include "sim/SlimeSimulation.h"
 #include "tools/cli/Cli.h"
 
 namespace slimetoy::cli {
@@ -112,15 +112,15 @@ Enum ParseEnum(std::string_view text, const std::string& what,
 struct Parameter {
   const char* name;
   const char* kind;  // for the help text
-  std::function<void(GameManager&, std::string_view, const std::string&)> set;
+  std::function<void(SlimeSimulation&, std::string_view, const std::string&)> set;
 };
 
 #define SLIMETOY_FLOAT(field) \
-  Parameter{#field, "number", [](GameManager& g, std::string_view v, const std::string& w) { g.field = ParseFloat(v, w); }}
+  Parameter{#field, "number", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseFloat(v, w); }}
 #define SLIMETOY_BOOL(field) \
-  Parameter{#field, "true|false", [](GameManager& g, std::string_view v, const std::string& w) { g.field = ParseBool(v, w); }}
+  Parameter{#field, "true|false", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseBool(v, w); }}
 #define SLIMETOY_COLOR(field) \
-  Parameter{#field, "r,g,b,a", [](GameManager& g, std::string_view v, const std::string& w) { g.field = ParseColor(v, w); }}
+  Parameter{#field, "r,g,b,a", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseColor(v, w); }}
 
 const std::vector<Parameter>& Parameters() {
   static const std::vector<Parameter> list = {
@@ -129,7 +129,7 @@ const std::vector<Parameter>& Parameters() {
       SLIMETOY_FLOAT(physicsSpeed),
       SLIMETOY_FLOAT(tightnessFactor),
       Parameter{"flipProtectionLevel", "None|Low|Med|High|number",
-                [](GameManager& g, std::string_view v, const std::string& w) {
+                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
                   g.flipProtectionLevel = ParseEnum<FlipProtectionLevel>(
                       v, w, {{"None", FlipProtectionLevel::None}, {"Low", FlipProtectionLevel::Low},
                              {"Med", FlipProtectionLevel::Med}, {"High", FlipProtectionLevel::High}});
@@ -146,7 +146,7 @@ const std::vector<Parameter>& Parameters() {
       SLIMETOY_FLOAT(movementSoundDecayDuration),
       SLIMETOY_FLOAT(refractionLevel),
       Parameter{"specialEffect", "None|LightRotate|number",
-                [](GameManager& g, std::string_view v, const std::string& w) {
+                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
                   g.specialEffect = ParseEnum<SpecialEffect>(
                       v, w, {{"None", SpecialEffect::None}, {"LightRotate", SpecialEffect::LightRotate}});
                 }},
@@ -154,7 +154,7 @@ const std::vector<Parameter>& Parameters() {
       SLIMETOY_BOOL(overrideTextureHue),
       SLIMETOY_COLOR(textureOverrideColor),
       Parameter{"applyInitialForces", "true|false",
-                [](GameManager& g, std::string_view v, const std::string& w) {
+                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
                   g.SetApplyInitialForces(ParseBool(v, w));
                 }},
   };
@@ -272,7 +272,7 @@ std::vector<std::vector<LocalTouch>> ReadTouches(const std::string& path) {
         const int64_t index = fj["index"].get<int64_t>();
         if (index < 0 || index > 1000000)
           throw UsageError(at + ": finger index " + std::to_string(index) + " is outside 0..1000000");
-        if (index == GameManager::kDemoFingerIndex)
+        if (index == SlimeSimulation::kDemoFingerIndex)
           throw UsageError(at + ": finger index 99 is reserved for the onboarding finger");
         const double x = fj["x"].get<double>(), y = fj["y"].get<double>();
         if (!(std::fabs(x) <= kMaxTouchCoordinate) || !(std::fabs(y) <= kMaxTouchCoordinate))
@@ -311,7 +311,7 @@ void Array(std::string& out, const char* key, const std::vector<T>& items, Write
   out += "],\n";
 }
 
-std::string StateJson(int64_t frame, const GameManager& g, const engine::Mesh& mesh, float moveVolume,
+std::string StateJson(int64_t frame, const SlimeSimulation& g, const engine::Mesh& mesh, float moveVolume,
                       float menuAlpha) {
   std::string out;
   out.reserve(200000);
@@ -400,7 +400,7 @@ int Run(const std::vector<std::string>& args) {
 
   engine::Scene scene("Simulate");
   SlimeScene s = BuildSlimeScene(scene);
-  GameManager& g = *s.game;
+  SlimeSimulation& g = *s.game;
   g.DirectionalLight = g.slimelight;  // the light a slime file's light record is applied to
   if (!o.sdata.empty()) record.Apply(g);  // parameters, light, materials, decorations; runs Init
   try {

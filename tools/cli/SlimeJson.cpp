@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "data/Base64.h"
 #include "data/FloatText.h"
 #include "data/RecordMembers.h"
 #include "engine/core/Errors.h"
+#include "util/Base64.h"
 
 namespace slimetoy::cli {
 namespace {

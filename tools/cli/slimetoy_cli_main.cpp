@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/platform/EngineComponents.h"
 #include "tools/cli/Cli.h"
 
 namespace slimetoy::cli {
@@ -41,6 +43,8 @@ const std::vector<Command>& Commands() { return Registry(); }
 
 int main(int argc, char** argv) {
   using namespace slimetoy::cli;
+  // A slime's decorations are node templates built of engine components.
+  engine::RegisterEngineComponents(engine::ComponentRegistry::Instance());
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {

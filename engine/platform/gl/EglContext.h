@@ -4,7 +4,7 @@
 // the failing step and what to install when no such context can be made.
 #pragma once
 
-#include "engine/platform/gl/GlContext.h"
+#include "engine/gfx/GlContext.h"
 
 namespace engine {
 

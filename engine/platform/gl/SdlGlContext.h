@@ -5,7 +5,7 @@
 // SDL's reason when the context cannot be made.
 #pragma once
 
-#include "engine/platform/gl/GlContext.h"
+#include "engine/gfx/GlContext.h"
 
 struct SDL_Window;
 

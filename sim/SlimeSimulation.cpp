@@ -1,17 +1,15 @@
-#include "sim/GameManager.h"
+#include "sim/SlimeSimulation.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "app/FingerPanel.h"
-#include "create/DataCreator.h"
 #include "deco/ChildData.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/RenderSettings.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
@@ -20,11 +18,9 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/RenderSettings.h"
 #include "engine/input/FingerInput.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/CanvasGroup.h"
-#include "gallery/UIGallery.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -45,7 +41,7 @@ inline int TruncSaturated(float v) {
   return static_cast<int>(v);
 }
 
-// The fold repair of one triangle (see GameManager::HandleTriangleFlip) on the
+// The fold repair of one triangle (see SlimeSimulation::HandleTriangleFlip) on the
 // proposed x, y in place; always inlined into the touch pass, which calls it
 // six times per vertex under the finger, so that everything stays in registers.
 [[gnu::always_inline]] inline void TriangleFlipXY(float x1, float y1, float& x2, float& y2, float x3, float y3, float x4,
@@ -85,18 +81,17 @@ constexpr float kMaxRefractionLevel = 1.0e30f;
 
 // --- Lifecycle -----------------------------------------------------------------
 
-void GameManager::OnCreate() {
+void SlimeSimulation::OnCreate() {
   if (instance) engine::log::Error("Muliple Slimer instances detected");
   instance = this;
   workingFingers_.reserve(engine::FingerInput::kMaxFingers + 1);
-  if (wireFromScene) CreateFromScene();  // the main scene's start-up (app/GameManagerShell.cpp)
 }
 
-void GameManager::OnDestroy() {
+void SlimeSimulation::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void GameManager::Wire(const SceneRefs& refs) {
+void SlimeSimulation::Wire(const SceneRefs& refs) {
   MainCamera = refs.mainCamera;
   slimelight = refs.slimelight;
   childLight = refs.childLight;
@@ -106,12 +101,10 @@ void GameManager::Wire(const SceneRefs& refs) {
   audioBubblePop = refs.audioBubblePop;
   audioDrip = refs.audioDrip;
   audioPour = refs.audioPour;
-  MainMenu = refs.mainMenu;
   mainMenuCanvas = refs.mainMenuCanvas;
-  uiGallery = refs.uiGallery;
 }
 
-void GameManager::WireFromNode() {
+void SlimeSimulation::WireFromNode() {
   engine::SceneNode& own = Node();
   SceneRefs refs;
   refs.mainCamera = engine::Camera::Main();
@@ -127,23 +120,21 @@ void GameManager::WireFromNode() {
   if (engine::SceneNode* fingerSound = CommonUtils::FindDeepChild(own, "FingerSound"))
     refs.audioSlimeMove = fingerSound->GetComponent<engine::AudioSource>();
   refs.audioPour = own.GetComponent<engine::AudioSource>();
-  refs.mainMenu = MainMenu;
   refs.mainMenuCanvas = mainMenuCanvas;
-  refs.uiGallery = uiGallery;
   Wire(refs);
 }
 
-const std::vector<Vec3>& GameManager::NewPosBuffer() const {
+const std::vector<Vec3>& SlimeSimulation::NewPosBuffer() const {
   return newPos.data() == newPos2.data() && !newPos2.empty() ? newPos2 : newPos1;
 }
 
-void GameManager::SwapBuffers() {
+void SlimeSimulation::SwapBuffers() {
   const bool wasFirst = newPos.data() == newPos1.data();
   prevPos = newPos;
   newPos = wasFirst ? std::span<Vec3>(newPos2) : std::span<Vec3>(newPos1);
 }
 
-void GameManager::UpdateStepParams() {
+void SlimeSimulation::UpdateStepParams() {
   eff_.velocityDecay = OrStart(velocityDecay, 0.01f);
   eff_.stretchFactor = OrStart(stretchFactor, 0.49f);
   eff_.physicsSpeed = OrStart(physicsSpeed, 1.0f);
@@ -163,7 +154,7 @@ void GameManager::UpdateStepParams() {
 
 // --- Surface -------------------------------------------------------------------
 
-void GameManager::AddConstraint(int x1, int y1, int x2, int y2, float strength) {
+void SlimeSimulation::AddConstraint(int x1, int y1, int x2, int y2, float strength) {
   if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) return;
   const int a = vi(x1, y1), b = vi(x2, y2);
   vecData[static_cast<size_t>(a)].AddConstraint(b, Vec3::Distance(origPos[static_cast<size_t>(a)],
@@ -171,7 +162,7 @@ void GameManager::AddConstraint(int x1, int y1, int x2, int y2, float strength) 
                                                 strength);
 }
 
-void GameManager::Init() {
+void SlimeSimulation::Init() {
   UpdateStepParams();
 
   // 1. A fresh mesh on the node's filter.
@@ -310,9 +301,7 @@ void GameManager::Init() {
 
 // --- Per-frame step ------------------------------------------------------------
 
-bool GameManager::isSlimePlayable() const { return !(uiGallery && uiGallery->IsGalleryActive()); }
-
-void GameManager::OnUpdate() {
+void SlimeSimulation::OnUpdate() {
   if (vecData.empty()) return;  // no surface before the first Init
   UpdateStepParams();
 
@@ -427,7 +416,7 @@ void GameManager::OnUpdate() {
   currentPhysicsSpeed = physicsSpeed;
 }
 
-void GameManager::ApplyMaterialStretch(int i) {
+void SlimeSimulation::ApplyMaterialStretch(int i) {
   VectorData& a = vecData[static_cast<size_t>(i)];
   const float ps = physicsStrength;
   const float sf = eff_.stretchFactor;
@@ -459,9 +448,9 @@ void GameManager::ApplyMaterialStretch(int i) {
 
 // --- Touch ---------------------------------------------------------------------
 
-bool GameManager::IsTouchingSlime(const engine::Finger& finger) {
+bool SlimeSimulation::IsTouchingSlime(const engine::Finger& finger) {
   if (finger.startedOverInterface) return false;
-  const GameManager* gm = instance;
+  const SlimeSimulation* gm = instance;
   if (!gm || !gm->blocker) return true;
   const engine::Camera* cam = gm->MainCamera ? gm->MainCamera : engine::Camera::Main();
   if (!cam) return false;
@@ -469,19 +458,19 @@ bool GameManager::IsTouchingSlime(const engine::Finger& finger) {
   return gm->blocker->OverlapPoint({w.x, w.y});
 }
 
-void GameManager::DisableFingers() {
+void SlimeSimulation::DisableFingers() {
   for (engine::Finger* f : engine::FingerInput::Fingers()) f->startedOverInterface = true;
 }
 
-void GameManager::TouchPass(Vec2& soundTarget) {
+void SlimeSimulation::TouchPass(Vec2& soundTarget) {
   // 1. Working list.
   workingFingers_.clear();
   for (engine::Finger* f : engine::FingerInput::Fingers()) workingFingers_.push_back(f);
 
   // 2. Synthetic finger of the drag demonstration.
-  FingerPanel* hint = FingerPanel::Instance();
-  if (hint && hint->isPlaying() && MainCamera) {
-    const Vec3 s = MainCamera->WorldToScreenPoint(hint->pointPos());
+  const std::optional<Vec3> demoPoint = DemoFingerPoint();
+  if (demoPoint && MainCamera) {
+    const Vec3 s = MainCamera->WorldToScreenPoint(*demoPoint);
     const Vec2 p{s.x, s.y};
     if (!demoFinger) {
       engine::Finger f;
@@ -535,12 +524,7 @@ void GameManager::TouchPass(Vec2& soundTarget) {
         isFingerActive = true;
         userPulled = true;
       }
-      if (finger->Up()) {
-        if (GetOnboardState() != OnboardState::Done)
-          if (FingerPanel* panel = FingerPanel::Instance()) panel->OnboardPlay();
-        if (DataCreator* creator = DataCreator::Instance()) creator->OnFingerUp();
-        if (mViewMode == SlimeViewMode::FullScreen && MainMenu) MainMenu->SetActive(true);
-      }
+      if (finger->Up()) OnRealFingerUp();
     }
 
     data.averageLocalDelta = Vec3::Lerp(data.averageLocalDelta, motion, 0.5f);
@@ -557,7 +541,7 @@ void GameManager::TouchPass(Vec2& soundTarget) {
   }
 }
 
-void GameManager::MeasureRows() {
+void SlimeSimulation::MeasureRows() {
   // Lowest and highest y of each interior row in prevPos: a row wholly far
   // from a sub-step's point is only copied.
   for (int row = 1; row <= ymax - 2; ++row) {
@@ -571,7 +555,7 @@ void GameManager::MeasureRows() {
   }
 }
 
-void GameManager::SweepSubStep(const engine::Finger& finger, const Vec3& fp, const Vec3& motion) {
+void SlimeSimulation::SweepSubStep(const engine::Finger& finger, const Vec3& fp, const Vec3& motion) {
   const int rowFirst = 1, rowLast = ymax - 2, colFirst = 1, colLast = xmax - 2;
   const bool rowsDown = motion.y > 0, colsDown = motion.x > 0;
   // Beyond this distance in x or y a vertex is surely out of reach (r2 > 1
@@ -602,7 +586,7 @@ void GameManager::SweepSubStep(const engine::Finger& finger, const Vec3& fp, con
   }
 }
 
-void GameManager::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3& pos, const Vec3& fingerPos,
+void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3& pos, const Vec3& fingerPos,
                                        const Vec3& fingerDistance) {
   const size_t k = static_cast<size_t>(i);
   // 1. Reach. Written so that a zero or NaN radius reaches nothing.
@@ -711,13 +695,13 @@ void GameManager::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3
 
 // --- Fold protection -------------------------------------------------------------
 
-Vec3 GameManager::HandleTriangleFlip(const Vec3& a1, const Vec3& a2, const Vec3& b1, const Vec3& b2) {
+Vec3 SlimeSimulation::HandleTriangleFlip(const Vec3& a1, const Vec3& a2, const Vec3& b1, const Vec3& b2) {
   return TriangleFlip(a1, a2, b1, b2);
 }
 
-bool GameManager::IsFlip(Vec3 first, Vec3 second) { return Vec3::Cross(first, second).z > 0; }
+bool SlimeSimulation::IsFlip(Vec3 first, Vec3 second) { return Vec3::Cross(first, second).z > 0; }
 
-void GameManager::RecalcNormals() {
+void SlimeSimulation::RecalcNormals() {
   mesh->SetVertices(NewPosBuffer());
   mesh->RecalculateNormals();
   const std::vector<Vec3>& computed = mesh->Normals();
@@ -730,7 +714,7 @@ void GameManager::RecalcNormals() {
 
 // --- Bubbles and light -------------------------------------------------------------
 
-void GameManager::CreateBubbleEffect() {
+void SlimeSimulation::CreateBubbleEffect() {
   // 1. Chance (a NaN frequency, like 0, makes none).
   if (!(eff_.bubbleFrequency > 0)) return;
   const int m = TruncSaturated((1 - eff_.bubbleFrequency) * 250);
@@ -785,7 +769,7 @@ void GameManager::CreateBubbleEffect() {
   }
 }
 
-void GameManager::ApplySpecialEffects() {
+void SlimeSimulation::ApplySpecialEffects() {
   if (specialEffect != SpecialEffect::LightRotate) return;
   const float a = std::fmod(engine::Time::Now(), 4.0f) * 0.25f * engine::kPi * 2;
   if (slimelight) slimelight->Node().SetLocalRotation(engine::Quat::LookRotation({std::cos(a), std::sin(a), -0.05f}));
@@ -794,7 +778,7 @@ void GameManager::ApplySpecialEffects() {
 
 // --- Refraction --------------------------------------------------------------------
 
-void GameManager::CalculateRefractions() {
+void SlimeSimulation::CalculateRefractions() {
   const float L = eff_.refractionLevel;
   const bool on = std::fabs(L) > 0.01f;
   if (!on && !isRefractionChanged) return;
@@ -826,7 +810,7 @@ std::shared_ptr<engine::Material> FirstMaterial(const engine::SceneNode& node) {
 
 }  // namespace
 
-void GameManager::CaptureTexture() {
+void SlimeSimulation::CaptureTexture() {
   std::shared_ptr<engine::Material> mat = FirstMaterial(Node());
   std::shared_ptr<engine::Texture2D> tex = mat ? mat->MainTexture() : nullptr;
   if (!tex) return;
@@ -838,13 +822,13 @@ void GameManager::CaptureTexture() {
   if (overrideTextureHue) ChangeTextureHueSaturation(textureOverrideColor);
 }
 
-std::vector<std::array<float, 3>> GameManager::GetPixelHSVs(const std::vector<Rgba>& pixels) {
+std::vector<std::array<float, 3>> SlimeSimulation::GetPixelHSVs(const std::vector<Rgba>& pixels) {
   std::vector<std::array<float, 3>> out(pixels.size());
   for (size_t i = 0; i < pixels.size(); ++i) engine::RgbToHsv(pixels[i], out[i][0], out[i][1], out[i][2]);
   return out;
 }
 
-float GameManager::GetAverageHue(const std::vector<Rgba>& pixels) {
+float SlimeSimulation::GetAverageHue(const std::vector<Rgba>& pixels) {
   if (pixels.empty()) return 0;  // no pixels, no colour: hue 0 rather than 0 / 0
   float r = 0, g = 0, b = 0;
   for (const Rgba& p : pixels) {
@@ -858,13 +842,13 @@ float GameManager::GetAverageHue(const std::vector<Rgba>& pixels) {
   return h;
 }
 
-void GameManager::ChangeSlimeColor(Rgba col) {
+void SlimeSimulation::ChangeSlimeColor(Rgba col) {
   textureOverrideColor = col;
   overrideTextureHue = true;
   ChangeTextureHueSaturation(col);
 }
 
-void GameManager::ChangeTextureHueSaturation(Rgba color) {
+void SlimeSimulation::ChangeTextureHueSaturation(Rgba color) {
   // A NaN channel (a damaged slime file) reads as 0.
   auto channel = [](float c) { return std::isnan(c) ? 0.0f : c; };
   float H, S, V;
@@ -882,7 +866,7 @@ void GameManager::ChangeTextureHueSaturation(Rgba color) {
   currentTextureHue = H;
 }
 
-void GameManager::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float hue, float saturation, float value) {
+void SlimeSimulation::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float hue, float saturation, float value) {
   if (pixels.size() != defaultHSVs.size())
     throw engine::ArgumentError("pixels array size differs from defaultHSVs (" + std::to_string(pixels.size()) +
                                 " != " + std::to_string(defaultHSVs.size()) + ")");
@@ -907,21 +891,8 @@ void GameManager::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float hue,
   }
 }
 
-Rgba GameManager::ConvertSlimeTextureHSVToColor(float h, float s, float v) {
+Rgba SlimeSimulation::ConvertSlimeTextureHSVToColor(float h, float s, float v) {
   return engine::HsvToRgb(h, (s + 1) * 0.5f, (v + 1) * 0.5f);
-}
-
-// --- Onboarding --------------------------------------------------------------------
-
-int GameManager::GetEventCount(const std::string& name) { return engine::Prefs::GetInt("ACTR-" + name, 0); }
-
-GameManager::OnboardState GameManager::GetOnboardState() const {
-  if (!isFirstRun) return OnboardState::Done;
-  if (!userPulled) return OnboardState::BeforePlay;
-  const DataCreator* creator = DataCreator::Instance();
-  if ((creator ? creator->GetCompletedCreationCount() : GetEventCount("CreateDone")) != 0) return OnboardState::Done;
-  if (creator && creator->state != DataCreator::State::Inactive) return OnboardState::FirstCreate;
-  return OnboardState::BeforeCreate;
 }
 
 }  // namespace slimetoy

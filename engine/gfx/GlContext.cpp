@@ -1,6 +1,6 @@
-#include "engine/platform/gl/GlContext.h"
+#include "engine/gfx/GlContext.h"
 
-#include "engine/platform/gl/Gl.h"
+#include "engine/gfx/Gl.h"
 
 namespace engine {
 

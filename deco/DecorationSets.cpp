@@ -1,5 +1,6 @@
-// The decoration members of GameManager: scattering a set's decorations over
-// the visible part of the surface, moving them with it and removing them.
+// The decoration sets of the slime (SlimeSimulation's members, declared in
+// sim/SlimeSimulation.h): scattering a set's decorations over the visible part
+// of the surface, moving them with it and removing them.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,7 +19,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "sim/GameManager.h"
+#include "sim/SlimeSimulation.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -55,27 +56,27 @@ int DecorationRenderQueue(int materialIndex, int setIndex, float height) {
 
 }  // namespace
 
-ChildElement* GameManager::CurDeco() {
+ChildElement* SlimeSimulation::CurDeco() {
   if (!childData || childData->empty() || currentDecoIndex < 0 ||
       currentDecoIndex >= static_cast<int>(childData->size()))
     return nullptr;
   return &(*childData)[static_cast<size_t>(currentDecoIndex)];
 }
 
-std::vector<ChildData>& GameManager::CurChildren() {
+std::vector<ChildData>& SlimeSimulation::CurChildren() {
   if (!children || currentDecoIndex < 0 || currentDecoIndex >= static_cast<int>(children->size()))
     throw engine::OutOfRangeError("No decoration list for set " + std::to_string(currentDecoIndex));
   return (*children)[static_cast<size_t>(currentDecoIndex)];
 }
 
-void GameManager::SetCurChildren(std::vector<ChildData> list) { CurChildren() = std::move(list); }
+void SlimeSimulation::SetCurChildren(std::vector<ChildData> list) { CurChildren() = std::move(list); }
 
-int GameManager::ChildObjectCount() {
+int SlimeSimulation::ChildObjectCount() {
   ChildElement* deco = CurDeco();
   return deco ? deco->childCount : 0;
 }
 
-void GameManager::CreateAllChildObjects() {
+void SlimeSimulation::CreateAllChildObjects() {
   ClearChildren();
   if (!childData) return;
   for (size_t i = 0; i < childData->size(); ++i) {
@@ -87,7 +88,7 @@ void GameManager::CreateAllChildObjects() {
   currentDecoIndex = 0;
 }
 
-void GameManager::ClearChildren() {
+void SlimeSimulation::ClearChildren() {
   if (!children) return;
   for (auto& list : *children)
     for (ChildData& cd : list) cd.Destroy();
@@ -95,13 +96,13 @@ void GameManager::ClearChildren() {
   ++childrenGeneration;
 }
 
-void GameManager::UpdateChildSlimes() {
+void SlimeSimulation::UpdateChildSlimes() {
   if (!children || newPos.empty()) return;
   for (auto& list : *children)
     for (ChildData& cd : list) cd.Update(newPos);
 }
 
-engine::FrameTask GameManager::CreateChildObjects(int frameCount) {
+engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
   // 1. One creation at a time.
   if (isChildCreationRunning) {
     engine::log::Warning("Can't run multiple child creations");

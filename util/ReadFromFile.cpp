@@ -1,14 +1,14 @@
-#include "data/ReadFromFile.h"
+#include "util/ReadFromFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
 
-#include "data/Utf8Text.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
+#include "util/Utf8Text.h"
 
 namespace slimetoy::commonutils_io {
 namespace {

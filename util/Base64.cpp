@@ -1,10 +1,10 @@
-#include "data/Base64.h"
+#include "util/Base64.h"
 
 #include <algorithm>
 #include <array>
 
-#include "data/Utf8Text.h"
 #include "engine/core/Errors.h"
+#include "util/Utf8Text.h"
 
 namespace slimetoy::commonutils_io {
 namespace {

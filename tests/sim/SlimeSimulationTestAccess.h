@@ -1,40 +1,40 @@
-// Reaches the private passes of GameManager for tests that need one pass alone.
+// Reaches the private passes of SlimeSimulation for tests that need one pass alone.
 #pragma once
 
 #include <array>
 #include <vector>
 
-#include "sim/GameManager.h"
+#include "sim/SlimeSimulation.h"
 
 namespace slimetoy {
 
-struct GameManagerTestAccess {
-  static void CreateBubbleEffect(GameManager& g) {
+struct SlimeSimulationTestAccess {
+  static void CreateBubbleEffect(SlimeSimulation& g) {
     g.UpdateStepParams();
     g.CreateBubbleEffect();
   }
   // The spring pass as written: every visited vertex's springs in turn.
-  static void PlainSpringPass(GameManager& g, float physicsStrength) {
+  static void PlainSpringPass(SlimeSimulation& g, float physicsStrength) {
     g.UpdateStepParams();
     g.physicsStrength = physicsStrength;
     for (int i : g.springOrder_) g.ApplyMaterialStretch(i);
   }
   // Chooses between the AVX and the SSE2 form of the scheduled pass (the
   // processor decides at Init); returns whether the AVX form was in use.
-  static bool SetWideSpringPass(GameManager& g, bool wide) {
+  static bool SetWideSpringPass(SlimeSimulation& g, bool wide) {
     const bool was = g.springSolver_.wide;
     g.springSolver_.wide = wide;
     return was;
   }
   // The spring pass the step runs.
-  static void ScheduledSpringPass(GameManager& g, float physicsStrength) {
+  static void ScheduledSpringPass(SlimeSimulation& g, float physicsStrength) {
     g.UpdateStepParams();
     g.physicsStrength = physicsStrength;
     g.springSolver_.Relax(g.newPos, g.vecData, physicsStrength, g.eff_.stretchFactor, g.eff_.tightnessFactor);
   }
   // One finger sub-step as the touch pass runs it (far vertices only copied),
   // or as written: CalculateFingerTouch on every interior vertex in turn.
-  static void FingerSubStep(GameManager& g, const engine::Finger& f, engine::Vec3 fp, engine::Vec3 motion,
+  static void FingerSubStep(SlimeSimulation& g, const engine::Finger& f, engine::Vec3 fp, engine::Vec3 motion,
                             bool asWritten) {
     g.UpdateStepParams();
     if (!asWritten) {
@@ -52,9 +52,9 @@ struct GameManagerTestAccess {
     }
   }
   static std::vector<std::array<float, 3>> GetPixelHSVs(const std::vector<engine::Rgba>& p) {
-    return GameManager::GetPixelHSVs(p);
+    return SlimeSimulation::GetPixelHSVs(p);
   }
-  static float GetAverageHue(const std::vector<engine::Rgba>& p) { return GameManager::GetAverageHue(p); }
+  static float GetAverageHue(const std::vector<engine::Rgba>& p) { return SlimeSimulation::GetAverageHue(p); }
 };
 
 }  // namespace slimetoy

@@ -1,13 +1,16 @@
-#include "engine/core/AssetFiles.h"
+#include "engine/gfx/AssetFiles.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/Texture2D.h"
 
 namespace engine {
 
@@ -26,6 +29,8 @@ std::shared_ptr<Texture2D> ResolveTexture(const std::string& ref) {
   if (ref.find('/') != std::string::npos) return Resources::Load<Texture2D>(ref);
   return Resources::FindTexture(ref);
 }
+
+Json ReadJson(const std::string& file) { return json::Parse(files::ReadText(file), files::FileName(file)); }
 
 std::vector<float> Numbers(const Json& j, const char* key, size_t stride) {
   if (!j.contains(key)) return {};
@@ -165,6 +170,46 @@ Json MeshToJson(const Mesh& mesh) {
   }
   j["triangles"] = mesh.Triangles();
   return j;
+}
+
+// --- The resource store's graphics kinds -------------------------------------
+
+template <>
+std::shared_ptr<Material> Resources::Load<Material>(std::string_view path) {
+  if (!CheckPath(path)) return nullptr;
+  return LoadCached<Material>(path, AssetFile(path, ".mat.json"), [](const std::string& file, std::string name) {
+    // The ".mat" of "NAME.mat.json" is not part of the name.
+    return MaterialFromJson(ReadJson(file), std::move(name));
+  });
+}
+
+template <>
+std::shared_ptr<Texture2D> Resources::Load<Texture2D>(std::string_view path) {
+  if (!CheckPath(path)) return nullptr;
+  auto read = [](const std::string& file, std::string name) {
+    auto tex = std::make_shared<Texture2D>(1, 1, true);
+    ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
+    tex->name = std::move(name);
+    return tex;
+  };
+  std::string png = AssetFile(path, ".png");
+  if (auto tex = LoadCached<Texture2D>(path, png, read)) return tex;
+  return LoadCached<Texture2D>(path, AssetFile(path, ".jpg"), read);
+}
+
+template <>
+std::shared_ptr<Mesh> Resources::Load<Mesh>(std::string_view path) {
+  if (!CheckPath(path)) return nullptr;
+  return LoadCached<Mesh>(path, AssetFile(path, ".mesh.json"), [](const std::string& file, std::string name) {
+    return MeshFromJson(ReadJson(file), std::move(name));
+  });
+}
+
+std::shared_ptr<Texture2D> Resources::FindTexture(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const char* folder : {"Textures/", "UIImages/", "UIImages/Creation/", "UIImages/Childs/"})
+    if (auto tex = Load<Texture2D>(std::string(folder) + std::string(name))) return tex;
+  return nullptr;
 }
 
 }  // namespace engine

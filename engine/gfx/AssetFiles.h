@@ -1,6 +1,8 @@
-// The JSON asset formats of materials (Materials/NAME.mat.json) and meshes
-// (Meshes/NAME.mesh.json); assets/README.md documents both. Readers throw
-// FormatError naming the offending key.
+// The graphics assets of the resource store: the JSON formats of materials
+// (Materials/NAME.mat.json) and meshes (Meshes/NAME.mesh.json), which
+// assets/README.md documents, and the store's loaders of materials, textures
+// and meshes (Resources::Load, Resources::FindTexture), defined next to them.
+// Readers throw FormatError naming the offending key.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,12 @@
 // GameManager's shell duties: the main scene's start-up wiring by node name,
-// the first frame (sound sources, frame rate, the last used slime) and a
-// first form of the slime change.
+// the first frame (sound sources, frame rate, the last used slime), a first
+// form of the slime change, the onboarding state and the simulation's hooks.
+#include "app/GameManager.h"
+
 #include <string>
 
 #include "app/FingerPanel.h"
+#include "create/DataCreator.h"
 #include "data/DataStorage.h"
 #include "data/MainData.h"
 #include "data/SlimeDataFormatError.h"
@@ -23,7 +26,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "gallery/UIGallery.h"
-#include "sim/GameManager.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -92,6 +94,43 @@ engine::FrameTask ChangeSlimeTask(GameManager& gm, std::string name) {
 }
 
 }  // namespace
+
+void GameManager::OnCreate() {
+  SlimeSimulation::OnCreate();
+  instance = this;
+  if (wireFromScene) CreateFromScene();
+}
+
+void GameManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  SlimeSimulation::OnDestroy();
+}
+
+bool GameManager::isSlimePlayable() const { return !(uiGallery && uiGallery->IsGalleryActive()); }
+
+std::optional<engine::Vec3> GameManager::DemoFingerPoint() const {
+  const FingerPanel* hint = FingerPanel::Instance();
+  if (hint && hint->isPlaying()) return hint->pointPos();
+  return std::nullopt;
+}
+
+void GameManager::OnRealFingerUp() {
+  if (GetOnboardState() != OnboardState::Done)
+    if (FingerPanel* panel = FingerPanel::Instance()) panel->OnboardPlay();
+  if (DataCreator* creator = DataCreator::Instance()) creator->OnFingerUp();
+  if (mViewMode == SlimeViewMode::FullScreen && MainMenu) MainMenu->SetActive(true);
+}
+
+int GameManager::GetEventCount(const std::string& name) { return engine::Prefs::GetInt("ACTR-" + name, 0); }
+
+GameManager::OnboardState GameManager::GetOnboardState() const {
+  if (!isFirstRun) return OnboardState::Done;
+  if (!userPulled) return OnboardState::BeforePlay;
+  const DataCreator* creator = DataCreator::Instance();
+  if ((creator ? creator->GetCompletedCreationCount() : GetEventCount("CreateDone")) != 0) return OnboardState::Done;
+  if (creator && creator->state != DataCreator::State::Inactive) return OnboardState::FirstCreate;
+  return OnboardState::BeforeCreate;
+}
 
 void GameManager::CreateFromScene() {
   // Own copy of the slime's material: changes must never reach the shared asset.

@@ -1,5 +1,5 @@
-// Factories of the engine's own components for node templates and scene files.
-// Settings common to every component: "enabled" (bool), "order" (int).
+#include "engine/gfx/GfxComponents.h"
+
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -15,21 +15,12 @@
 #include "engine/gfx/Light.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/ui/UiComponents.h"
 
 namespace engine {
 
 namespace {
 
 using json::Json;
-
-template <class T>
-T& AddConfigured(SceneNode& node, const Json& j) {
-  T& c = node.AddComponent<T>();
-  c.SetEnabled(json::GetBool(j, "enabled", true));
-  if (j.contains("order")) c.SetOrder(json::GetInt(j, "order", 0));
-  return c;
-}
 
 LightType ParseLightType(const Json& j) {
   if (j.is_number_integer()) {
@@ -66,8 +57,7 @@ CameraClearFlags ParseClearFlags(const std::string& s) {
 
 }  // namespace
 
-void RegisterBuiltInComponents(ComponentRegistry& registry) {
-  ui::RegisterUiComponents(registry);  // the interface widgets are engine components too
+void RegisterGfxComponents(ComponentRegistry& registry) {
   // {"type": "MeshFilter", "mesh": "Meshes/NAME"}
   registry.Register("MeshFilter", [](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<MeshFilter>(node, j);

@@ -1,10 +1,16 @@
-// GameManager: the central component of the main scene. It owns the slime
+// SlimeSimulation: the slime itself as a component. It owns the slime
 // surface, a 41 x 41 grid of vertices joined by springs on its own node (the
 // sheet lies in the node's local x/y plane, local z is depth, negative toward
 // the viewer), and advances it once per frame: touches dent and drag it,
-// bubbles rise, springs relax it, and the mesh gets the new positions with
-// normals turned toward the viewer and, for clear slimes, refracted texture
-// coordinates. It also tints the slime's texture.
+// bubbles rise, springs relax it, decorations ride on it, and the mesh gets
+// the new positions with normals turned toward the viewer and, for clear
+// slimes, refracted texture coordinates. It also tints the slime's texture.
+//
+// The main scene's GameManager (app/GameManager.h) is a SlimeSimulation with
+// the application around it. What the step must know of the application
+// comes in through three virtual hooks (see "Hooks" below); a plain
+// SlimeSimulation (headless runs, tests, benchmarks) has none of it: always
+// playable, no onboarding finger, nothing to tell when a finger lifts.
 //
 // Every physics constant is per step (one step per rendered frame). All
 // arithmetic is in 32-bit floats. Positions and velocities stay finite for any
@@ -21,13 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "data/ChildElement.h"
 #include "data/FlipProtectionLevel.h"
 #include "data/SpecialEffect.h"
 #include "deco/ChildData.h"
 #include "engine/core/Component.h"
-#include "engine/core/DateTime.h"
 #include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
 #include "engine/core/NodeRef.h"
@@ -51,21 +55,17 @@ class CanvasGroup;
 
 namespace slimetoy {
 
-class UIGallery;
 struct MainData;
 
-class GameManager : public engine::Component {
+class SlimeSimulation : public engine::Component {
  public:
-  enum class SlimeViewMode : int32_t { FullScreen = 0, CreateSlime = 1 };
-  enum class OnboardState : int32_t { BeforePlay = 1, BeforeCreate = 2, FirstCreate = 3, Done = 4 };
-
   // Index of the synthetic finger of the onboarding drag demonstration.
   static constexpr int kDemoFingerIndex = 99;
   // Bound of every position and velocity component, local units (per step).
   static constexpr float kMaxCoordinate = slimetoy::kMaxCoordinate;
 
   // The single instance, or null.
-  static GameManager* Instance() { return instance; }
+  static SlimeSimulation* Instance() { return instance; }
 
   // --- Grid geometry (not changed after construction) -----------------------
   int xmax = 41;       // vertices per row
@@ -124,9 +124,7 @@ class GameManager : public engine::Component {
     engine::AudioSource* audioBubblePop = nullptr;
     engine::AudioSource* audioDrip = nullptr;
     engine::AudioSource* audioPour = nullptr;       // on the slime's own node
-    engine::SceneNode* mainMenu = nullptr;
-    engine::ui::CanvasGroup* mainMenuCanvas = nullptr;
-    UIGallery* uiGallery = nullptr;
+    engine::ui::CanvasGroup* mainMenuCanvas = nullptr;  // the main menu's group, faded while touched
   };
   // Takes the scene objects the simulation works with.
   void Wire(const SceneRefs& refs);
@@ -144,13 +142,9 @@ class GameManager : public engine::Component {
   engine::AudioSource* audioBubblePop = nullptr;
   engine::AudioSource* audioDrip = nullptr;
   engine::AudioSource* audioPour = nullptr;
-  engine::SceneNode* MainMenu = nullptr;
   engine::ui::CanvasGroup* mainMenuCanvas = nullptr;
-  UIGallery* uiGallery = nullptr;
   // Touch area: none in full-screen view, the bowl's area in creation view.
   engine::BoxCollider2D* blocker = nullptr;
-  SlimeViewMode mViewMode = SlimeViewMode::FullScreen;
-  bool isFirstRun = false;
 
   // --- Touch state -------------------------------------------------------------
   std::optional<engine::Finger> demoFinger;  // the synthetic onboarding finger
@@ -171,11 +165,6 @@ class GameManager : public engine::Component {
   void DisableFingers();
   bool IsFingerTouching() const { return isFingerTouching; }  // a real finger touched this step
   bool IsFingerActive() const { return isFingerActive; }      // ... and moved more than 0.05
-
-  // --- Onboarding ----------------------------------------------------------------
-  OnboardState GetOnboardState() const;
-  // The event counter "ACTR-" + name, 0 when absent.
-  static int GetEventCount(const std::string& name);
 
   // --- Fold protection (plain geometry, in x/y) ------------------------------------
   // The move a1 -> a2 cut back to 90 % of the way to the line through b1, b2
@@ -207,7 +196,7 @@ class GameManager : public engine::Component {
   void CreateAllChildObjects();
   void UpdateChildSlimes();
 
-  // --- Decoration sets and lights of the slime records (sim/GameManagerDeco.cpp) ---
+  // --- Decoration sets and lights of the slime records (deco/DecorationSets.cpp) ---
   // The slime's decoration sets (filled by MainData before Init); absent until then.
   std::optional<std::vector<ChildElement>> childData;
   // The live decorations, one list per created set in childData order; created on first use.
@@ -236,45 +225,6 @@ class GameManager : public engine::Component {
   uint64_t childrenGeneration = 0;
   // --- end of decoration sets ---
 
-  // --- Application shell: start-up wiring and slime changes (app/GameManagerShell.cpp) ---
-  static constexpr const char* DEFAULT_SLIME_NAME = "Slime1";
-  // Slime to open at start instead of the preference "slimeName" (command line); "" for none.
-  static inline std::string startSlimeOverride;
-  // Set by the main scene's file: the creation step and the first frame then
-  // find the scene's nodes by name (tests and tools that build a scene in code
-  // leave it off and call Wire instead).
-  bool wireFromScene = false;
-  engine::Camera* IconCamera = nullptr;
-  float initialCameraSize = 0;
-  engine::SceneNode* PopUpDialog = nullptr;
-  engine::SceneNode* CreateBowl = nullptr;
-  engine::SceneNode* DeletePanel = nullptr;
-  engine::SceneNode* BusyPanel = nullptr;
-  engine::DateTime firstRunTime;
-  AppState appState = AppState::Play;
-  bool isChangeInProgress = false;
-  // Creation step of the main scene: finds cameras, panels, lights and
-  // folders by name, records the first run.
-  void CreateFromScene();
-  // First frame of the main scene: sound sources, frame rate, the last used slime.
-  void OnStart() override;
-  AppState GetAppState() const { return appState; }
-  void SetMenuState();
-  void CloseAllDialogs();
-  void BusyPanelShow(bool isVisible);
-  void BusyPanelHide();
-  void EnableSlimeGraphics();
-  void DisableSlimeGraphics();
-  void SetViewMode(SlimeViewMode mode);
-  // Loads and applies the named slime at once. SlimeDataFormatError when it cannot be decoded.
-  void ChangeSlime(const std::string& slimename);
-  // The slime change: busy panel, load with the fall-back to DEFAULT_SLIME_NAME,
-  // remembered as "slimeName", back to play. InvalidOperationError
-  // "slime change already in progress" while one runs.
-  void OnChangeSlime(const std::string& slimename, const std::string& source = "");
-  void InitPlayMode();
-  // --- end of application shell ---
-
   // --- Step state, read-only ------------------------------------------------------
   float CurrentPhysicsSpeed() const { return currentPhysicsSpeed; }
   float PhysicsStrength() const { return physicsStrength; }
@@ -290,9 +240,22 @@ class GameManager : public engine::Component {
   // The per-frame step.
   void OnUpdate() override;
 
+ protected:
+  // --- Hooks: what the step asks of the application around the slime --------------
+  // Whether the slime can be played with: false while the gallery is showing,
+  // which freezes the step (the move sound stops, the menu stays visible).
+  virtual bool isSlimePlayable() const { return true; }
+  // The world point of the onboarding hint's fingertip while the hint plays
+  // its drag demonstration; none otherwise. The step presses the synthetic
+  // finger (kDemoFingerIndex) there.
+  virtual std::optional<engine::Vec3> DemoFingerPoint() const { return std::nullopt; }
+  // A real finger that acted on the slime lifted this step (called from the
+  // touch pass, after userPulled is up to date).
+  virtual void OnRealFingerUp() {}
+
  private:
-  friend struct MainData;              // captures and applies applyInitialForces
-  friend struct GameManagerTestAccess; // tests drive single steps of the pass
+  friend struct MainData;                  // captures and applies applyInitialForces
+  friend struct SlimeSimulationTestAccess; // tests drive single steps of the pass
 
   // Parameters as the step uses them: NaN replaced by the start value.
   struct StepParams {
@@ -304,7 +267,6 @@ class GameManager : public engine::Component {
 
   void SwapBuffers();
   void AddConstraint(int x1, int y1, int x2, int y2, float strength);
-  bool isSlimePlayable() const;
   void TouchPass(engine::Vec2& soundTarget);
   // One sub-step of a finger at fp: CalculateFingerTouch over the interior
   // vertices in the order the motion asks for, vertices far out of reach only
@@ -324,7 +286,7 @@ class GameManager : public engine::Component {
   static std::vector<std::array<float, 3>> GetPixelHSVs(const std::vector<engine::Rgba>& pixels);
   static float GetAverageHue(const std::vector<engine::Rgba>& pixels);
 
-  static inline GameManager* instance = nullptr;
+  static inline SlimeSimulation* instance = nullptr;
 
   bool applyInitialForces = false;  // random start-up wobble
   float currentPhysicsSpeed = 1;    // physics speed in force during this step

@@ -1,0 +1,2 @@
+#include "engine/core/Math.h"
+  #  include "engine/gfx/Mesh.h"

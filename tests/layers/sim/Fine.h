@@ -1,0 +1,3 @@
+#include "engine/gfx/Mesh.h"
+#include "ui/FillBar.h"
+#include "data/MainData.h"
