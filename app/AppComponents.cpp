@@ -20,27 +20,19 @@ namespace {
 using Json = nlohmann::json;
 namespace json = engine::json;
 
+// A slime parameter's scene setting, by its type.
+void ReadSetting(const Json& j, const char* key, float& v) { v = json::GetFloat(j, key, v); }
+void ReadSetting(const Json& j, const char* key, bool& v) { v = json::GetBool(j, key, v); }
+void ReadSetting(const Json& j, const char* key, engine::Rgba& v) { v = json::GetRgba(j, key, v); }
+template <class Enum>
+void ReadSetting(const Json& j, const char* key, Enum& v) {  // the enumeration's number
+  v = static_cast<Enum>(json::GetInt(j, key, static_cast<int>(v)));
+}
+
 void ConfigureGameManager(GameManager& gm, const Json& j) {
   gm.wireFromScene = json::GetBool(j, "wireFromScene", gm.wireFromScene);
-  // Physics start values (before the first slime is applied).
-  static const std::pair<const char*, float GameManager::*> kFloats[] = {
-      {"velocityDecay", &GameManager::velocityDecay},
-      {"stretchFactor", &GameManager::stretchFactor},
-      {"physicsSpeed", &GameManager::physicsSpeed},
-      {"tightnessFactor", &GameManager::tightnessFactor},
-      {"materialStickiness", &GameManager::materialStickiness},
-      {"pokeEffect", &GameManager::pokeEffect},
-      {"relativeMovementConstraint", &GameManager::relativeMovementConstraint},
-      {"fingerPressStrength", &GameManager::fingerPressStrength},
-      {"fingerRadius", &GameManager::fingerRadius},
-      {"fingerStrength", &GameManager::fingerStrength},
-      {"bubbleFrequency", &GameManager::bubbleFrequency},
-      {"movementSoundDecayDuration", &GameManager::movementSoundDecayDuration},
-      {"refractionLevel", &GameManager::refractionLevel},
-  };
-  for (const auto& [key, field] : kFloats) gm.*field = json::GetFloat(j, key, gm.*field);
-  gm.isFixedDuringSwipe = json::GetBool(j, "isFixedDuringSwipe", gm.isFixedDuringSwipe);
-  gm.isStickyBubble = json::GetBool(j, "isStickyBubble", gm.isStickyBubble);
+  // Physics and look start values (before the first slime is applied).
+  SlimeSimulation::ForEachParameter([&](const char* key, auto field, auto) { ReadSetting(j, key, gm.*field); });
 }
 
 }  // namespace
@@ -50,7 +42,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   using engine::Component;
   using engine::SceneNode;
 
-  // {"type": "GameManager", "wireFromScene": true, "velocityDecay": 0.01, ...}
+  // {"type": "GameManager", "wireFromScene": true, "velocityDecay": 0.01, ...} (every slime parameter)
   registry.Register("GameManager", [](SceneNode& node, const Json& j) -> Component& {
     auto& gm = AddConfigured<GameManager>(node, j);
     ConfigureGameManager(gm, j);

@@ -8,6 +8,17 @@
 #include "sim/SlimeSimulation.h"
 
 namespace slimetoy {
+namespace {
+
+// A parameter between the live slime and the record: colours are stored as
+// SerializableColor, everything else as it is.
+template <class T>
+T FromRecord(const T& v) {
+  return v;
+}
+engine::Rgba FromRecord(const SerializableColor& c) { return c.ToRgba(); }
+
+}  // namespace
 
 MainData::MainData(SlimeSimulation& slime) {
   // 1. Start values of a captured record.
@@ -16,28 +27,14 @@ MainData::MainData(SlimeSimulation& slime) {
   fingerStrength = 1;
   decoData.emplace();
 
-  // 2. Parameters.
-  ambientLightColor = slime.ambientLightColor;
-  specialEffect = slime.specialEffect;
-  overrideTextureHue = slime.overrideTextureHue;
-  textureOverrideColor = slime.textureOverrideColor;
-  applyInitialForces = slime.applyInitialForces;
-  refractionLevel = slime.refractionLevel;
-  velocityDecay = slime.velocityDecay;
-  stretchFactor = slime.stretchFactor;
-  tightnessFactor = slime.tightnessFactor;
-  physicsSpeed = slime.physicsSpeed;
-  materialStickiness = slime.materialStickiness;
-  pokeEffect = slime.pokeEffect;
-  relativeMovementConstraint = slime.relativeMovementConstraint;
-  isFixedDuringSwipe = slime.isFixedDuringSwipe;
-  flipProtectionLevel = slime.flipProtectionLevel;
-  fingerPressStrength = slime.fingerPressStrength;
-  fingerRadius = slime.fingerRadius;
-  fingerStrength = slime.fingerStrength;
-  isStickyBubble = slime.isStickyBubble;
-  bubbleFrequency = slime.bubbleFrequency;
-  movementSoundDecayDuration = slime.movementSoundDecayDuration;
+  // 2. Every parameter of the table (sim/SlimeParameters.h) into the member of
+  // its name (a parameter the record has no member for is not stored).
+#define SLIMETOY_CAPTURE_PARAMETER(type, name, start, access) \
+  [&](auto& record) {                                         \
+    if constexpr (requires { record.name; }) record.name = slime.name; \
+  }(*this);
+  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_CAPTURE_PARAMETER)
+#undef SLIMETOY_CAPTURE_PARAMETER
 
   // 3. The slime's (directional) light.
   if (slime.slimelight) lightData = LightData(slime.slimelight);
@@ -56,28 +53,15 @@ MainData::MainData(SlimeSimulation& slime) {
 }
 
 void MainData::Apply(SlimeSimulation& slime) const {
-  // 1. Parameters; a decay of 0 (files without that member) gets the usual rate.
-  slime.ambientLightColor = ambientLightColor.ToRgba();
-  slime.specialEffect = specialEffect;
-  slime.overrideTextureHue = overrideTextureHue;
-  slime.textureOverrideColor = textureOverrideColor.ToRgba();
-  slime.applyInitialForces = applyInitialForces;
-  slime.refractionLevel = refractionLevel;
-  slime.velocityDecay = velocityDecay;
-  slime.stretchFactor = stretchFactor;
-  slime.tightnessFactor = tightnessFactor;
-  slime.physicsSpeed = physicsSpeed;
-  slime.materialStickiness = materialStickiness;
-  slime.pokeEffect = pokeEffect;
-  slime.relativeMovementConstraint = relativeMovementConstraint;
-  slime.isFixedDuringSwipe = isFixedDuringSwipe;
-  slime.flipProtectionLevel = flipProtectionLevel;
-  slime.fingerPressStrength = fingerPressStrength;
-  slime.fingerRadius = fingerRadius;
-  slime.fingerStrength = fingerStrength;
-  slime.isStickyBubble = isStickyBubble;
-  slime.bubbleFrequency = bubbleFrequency;
-  slime.movementSoundDecayDuration = movementSoundDecayDuration == 0.0f ? 0.8f : movementSoundDecayDuration;
+  // 1. Every parameter from the member of its name; a sound decay of 0 (files
+  // without that member) gets the usual rate.
+#define SLIMETOY_APPLY_PARAMETER(type, name, start, access)                    \
+  [&](const auto& record) {                                                   \
+    if constexpr (requires { record.name; }) slime.name = FromRecord(record.name); \
+  }(*this);
+  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_APPLY_PARAMETER)
+#undef SLIMETOY_APPLY_PARAMETER
+  if (movementSoundDecayDuration == 0.0f) slime.movementSoundDecayDuration = 0.8f;
 
   // 2. Every light of the slime takes the stored set-up, adapted to its kind.
   if (lightData) {

@@ -32,7 +32,12 @@ namespace mathf = engine::mathf;
 
 namespace {
 
+// A parameter as the step reads it: a NaN float (a damaged slime file) is its start value.
 inline float OrStart(float v, float start) { return std::isnan(v) ? start : v; }
+template <class T>
+T OrStart(T v, T /*start*/) {
+  return v;
+}
 
 // Truncation toward zero that saturates instead of overflowing.
 inline int TruncSaturated(float v) {
@@ -135,20 +140,10 @@ void SlimeSimulation::SwapBuffers() {
 }
 
 void SlimeSimulation::UpdateStepParams() {
-  eff_.velocityDecay = OrStart(velocityDecay, 0.01f);
-  eff_.stretchFactor = OrStart(stretchFactor, 0.49f);
-  eff_.physicsSpeed = OrStart(physicsSpeed, 1.0f);
-  eff_.tightnessFactor = OrStart(tightnessFactor, 1.0f);
-  eff_.materialStickiness = OrStart(materialStickiness, 0.0f);
-  eff_.pokeEffect = OrStart(pokeEffect, 0.0f);
-  eff_.relativeMovementConstraint = OrStart(relativeMovementConstraint, 0.2f);
-  eff_.fingerPressStrength = OrStart(fingerPressStrength, 0.5f);
-  eff_.fingerRadius = OrStart(fingerRadius, 1.0f);
-  eff_.fingerStrength = OrStart(fingerStrength, 1.0f);
-  eff_.bubbleFrequency = OrStart(bubbleFrequency, 0.0f);
-  eff_.movementSoundDecayDuration = OrStart(movementSoundDecayDuration, 0.8f);
-  const float level = OrStart(refractionLevel, 0.0f);
-  eff_.refractionLevel = mathf::Clamp(level, -kMaxRefractionLevel, kMaxRefractionLevel);
+#define SLIMETOY_STEP_VALUE(type, name, start, access) eff_.name = OrStart(name, static_cast<type>(start));
+  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_STEP_VALUE)
+#undef SLIMETOY_STEP_VALUE
+  eff_.refractionLevel = mathf::Clamp(eff_.refractionLevel, -kMaxRefractionLevel, kMaxRefractionLevel);
   eff_.currentPhysicsSpeed = OrStart(currentPhysicsSpeed, 1.0f);
 }
 

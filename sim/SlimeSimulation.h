@@ -28,8 +28,6 @@
 #include <vector>
 
 #include "data/ChildElement.h"
-#include "data/FlipProtectionLevel.h"
-#include "data/SpecialEffect.h"
 #include "deco/ChildData.h"
 #include "engine/core/Component.h"
 #include "engine/core/FrameTask.h"
@@ -37,6 +35,7 @@
 #include "engine/core/NodeRef.h"
 #include "engine/input/Finger.h"
 #include "sim/FingerData.h"
+#include "sim/SlimeParameters.h"
 #include "sim/SpringSolver.h"
 #include "sim/SurfaceLimits.h"
 #include "sim/VectorData.h"
@@ -88,28 +87,22 @@ class SlimeSimulation : public engine::Component {
   std::shared_ptr<engine::Mesh> mesh;  // the mesh on the node's MeshFilter
 
   // --- Slime parameters (set from a slime description before Init) ----------
-  float velocityDecay = 0.01f;                 // fraction of velocity lost per step
-  float stretchFactor = 0.49f;                 // spring gain
-  float physicsSpeed = 1;                      // depth restoring rate and spring strength
-  float tightnessFactor = 1;                   // rest lengths scale by (2 - tightnessFactor)
-  FlipProtectionLevel flipProtectionLevel = FlipProtectionLevel::None;
-  bool isFixedDuringSwipe = true;              // pin vertices under a moving finger
-  float materialStickiness = 0;                // depth kick when a finger lifts
-  float pokeEffect = 0;                        // upward kick when a deep press lifts
-  float relativeMovementConstraint = 0.2f;     // largest neighbour distance, fraction of the sheet
-  float fingerPressStrength = 0.5f;            // how deep a finger presses
-  float fingerRadius = 1;                      // local units
-  float fingerStrength = 1;                    // sharpness of the finger's edge
-  bool isStickyBubble = false;                 // bubbles stay until popped
-  float bubbleFrequency = 0;                   // 0 = no bubbles, toward 1 = often
-  float movementSoundDecayDuration = 0.8f;     // fall rate of the move sound
-  float refractionLevel = 0;                   // refraction strength; off at |level| <= 0.01
-  SpecialEffect specialEffect = SpecialEffect::None;
-  engine::Rgba ambientLightColor{0, 0, 0, 0};
-  bool overrideTextureHue = false;             // tint the texture
-  engine::Rgba textureOverrideColor{0, 0, 0, 0};
+  // The public fields of the parameter table (sim/SlimeParameters.h), at
+  // their start values: velocityDecay, stretchFactor, physicsSpeed, ...
+#define SLIMETOY_PUBLIC_PARAMETER(type, name, start, access) SLIMETOY_PARAMETER_IF(Public, access, type name = start;)
+  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_PUBLIC_PARAMETER)
+#undef SLIMETOY_PUBLIC_PARAMETER
   bool ApplyInitialForces() const { return applyInitialForces; }
   void SetApplyInitialForces(bool on) { applyInitialForces = on; }
+
+  // f(name, field, start) for every parameter of the table, in its order:
+  // `field` is the member pointer (private fields too), `start` the start value.
+  template <class F>
+  static void ForEachParameter(F&& f) {
+#define SLIMETOY_VISIT_PARAMETER(type, name, start, access) f(#name, &SlimeSimulation::name, static_cast<type>(start));
+    SLIMETOY_SLIME_PARAMETERS(SLIMETOY_VISIT_PARAMETER)
+#undef SLIMETOY_VISIT_PARAMETER
+  }
 
   // --- Scene wiring ----------------------------------------------------------
   // What the simulation uses from the scene. Any entry may be null: the step
@@ -257,11 +250,12 @@ class SlimeSimulation : public engine::Component {
   friend struct MainData;                  // captures and applies applyInitialForces
   friend struct SlimeSimulationTestAccess; // tests drive single steps of the pass
 
-  // Parameters as the step uses them: NaN replaced by the start value.
+  // Parameters as the step uses them: a NaN float read as its start value.
   struct StepParams {
-    float velocityDecay, stretchFactor, physicsSpeed, tightnessFactor, materialStickiness, pokeEffect,
-        relativeMovementConstraint, fingerPressStrength, fingerRadius, fingerStrength, bubbleFrequency,
-        movementSoundDecayDuration, refractionLevel, currentPhysicsSpeed;
+#define SLIMETOY_STEP_PARAMETER(type, name, start, access) type name;
+    SLIMETOY_SLIME_PARAMETERS(SLIMETOY_STEP_PARAMETER)
+#undef SLIMETOY_STEP_PARAMETER
+    float currentPhysicsSpeed;
   };
   void UpdateStepParams();
 
@@ -288,7 +282,10 @@ class SlimeSimulation : public engine::Component {
 
   static inline SlimeSimulation* instance = nullptr;
 
-  bool applyInitialForces = false;  // random start-up wobble
+  // The private fields of the parameter table (applyInitialForces).
+#define SLIMETOY_PRIVATE_PARAMETER(type, name, start, access) SLIMETOY_PARAMETER_IF(Private, access, type name = start;)
+  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_PRIVATE_PARAMETER)
+#undef SLIMETOY_PRIVATE_PARAMETER
   float currentPhysicsSpeed = 1;    // physics speed in force during this step
   float physicsStrength = 1;        // currentPhysicsSpeed^4
   float targetSlimeMoveAudioVol = 0;

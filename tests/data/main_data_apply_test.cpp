@@ -125,6 +125,26 @@ TEST_F(MainDataApplyTest, CaptureThenApplyKeepsEveryParameter) {
   }
 }
 
+// A value of each parameter type other than the start value (the i-th parameter).
+float Other(float start, int i) { return start + 0.25f + 0.01f * static_cast<float>(i); }
+bool Other(bool start, int) { return !start; }
+Rgba Other(Rgba, int i) { return {0.01f * static_cast<float>(i), 0.5f, 0.25f, 1}; }
+FlipProtectionLevel Other(FlipProtectionLevel, int) { return FlipProtectionLevel::High; }
+SpecialEffect Other(SpecialEffect, int) { return SpecialEffect::LightRotate; }
+
+TEST_F(MainDataApplyTest, EveryParameterOfTheTableTravelsThroughTheRecord) {
+  int i = 0;
+  SlimeSimulation::ForEachParameter([&](const char*, auto field, auto start) { (*game).*field = Other(start, i++); });
+  const MainData captured(*game);
+  SlimeSimulation::ForEachParameter([&](const char*, auto field, auto start) { (*game).*field = start; });
+  captured.Apply(*game);
+  i = 0;
+  SlimeSimulation::ForEachParameter([&](const char* name, auto field, auto start) {
+    EXPECT_TRUE((*game).*field == Other(start, i++)) << name;
+  });
+  EXPECT_EQ(i, 21);
+}
+
 TEST_F(MainDataApplyTest, ZeroDecayBecomesTheUsualRate) {
   MainData d(*game);
   d.movementSoundDecayDuration = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/gfx/Mesh.h"
@@ -22,22 +23,16 @@ struct Param {
   std::function<void(SlimeSimulation&, float)> set;
 };
 
+// Every float parameter of the table (sim/SlimeParameters.h).
 const std::vector<Param>& Params() {
-  static const std::vector<Param> list = {
-      {"velocityDecay", [](SlimeSimulation& g, float v) { g.velocityDecay = v; }},
-      {"stretchFactor", [](SlimeSimulation& g, float v) { g.stretchFactor = v; }},
-      {"physicsSpeed", [](SlimeSimulation& g, float v) { g.physicsSpeed = v; }},
-      {"tightnessFactor", [](SlimeSimulation& g, float v) { g.tightnessFactor = v; }},
-      {"materialStickiness", [](SlimeSimulation& g, float v) { g.materialStickiness = v; }},
-      {"pokeEffect", [](SlimeSimulation& g, float v) { g.pokeEffect = v; }},
-      {"relativeMovementConstraint", [](SlimeSimulation& g, float v) { g.relativeMovementConstraint = v; }},
-      {"fingerPressStrength", [](SlimeSimulation& g, float v) { g.fingerPressStrength = v; }},
-      {"fingerRadius", [](SlimeSimulation& g, float v) { g.fingerRadius = v; }},
-      {"fingerStrength", [](SlimeSimulation& g, float v) { g.fingerStrength = v; }},
-      {"bubbleFrequency", [](SlimeSimulation& g, float v) { g.bubbleFrequency = v; }},
-      {"movementSoundDecayDuration", [](SlimeSimulation& g, float v) { g.movementSoundDecayDuration = v; }},
-      {"refractionLevel", [](SlimeSimulation& g, float v) { g.refractionLevel = v; }},
-  };
+  static const std::vector<Param> list = [] {
+    std::vector<Param> out;
+    SlimeSimulation::ForEachParameter([&out](const char* name, auto field, auto start) {
+      if constexpr (std::is_same_v<decltype(start), float>)
+        out.push_back({name, [field](SlimeSimulation& g, float v) { g.*field = v; }});
+    });
+    return out;
+  }();
   return list;
 }
 

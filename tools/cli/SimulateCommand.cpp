@@ -115,55 +115,37 @@ struct Parameter {
   std::function<void(SlimeSimulation&, std::string_view, const std::string&)> set;
 };
 
-#define SLIMETOY_FLOAT(field) \
-  Parameter{#field, "number", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseFloat(v, w); }}
-#define SLIMETOY_BOOL(field) \
-  Parameter{#field, "true|false", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseBool(v, w); }}
-#define SLIMETOY_COLOR(field) \
-  Parameter{#field, "r,g,b,a", [](SlimeSimulation& g, std::string_view v, const std::string& w) { g.field = ParseColor(v, w); }}
+// How --set reads each type of parameter, and what the help text calls it.
+void ParseInto(std::string_view v, const std::string& w, float& out) { out = ParseFloat(v, w); }
+void ParseInto(std::string_view v, const std::string& w, bool& out) { out = ParseBool(v, w); }
+void ParseInto(std::string_view v, const std::string& w, engine::Rgba& out) { out = ParseColor(v, w); }
+void ParseInto(std::string_view v, const std::string& w, FlipProtectionLevel& out) {
+  out = ParseEnum<FlipProtectionLevel>(v, w,
+                                       {{"None", FlipProtectionLevel::None}, {"Low", FlipProtectionLevel::Low},
+                                        {"Med", FlipProtectionLevel::Med}, {"High", FlipProtectionLevel::High}});
+}
+void ParseInto(std::string_view v, const std::string& w, SpecialEffect& out) {
+  out = ParseEnum<SpecialEffect>(v, w, {{"None", SpecialEffect::None}, {"LightRotate", SpecialEffect::LightRotate}});
+}
+const char* KindOf(float) { return "number"; }
+const char* KindOf(bool) { return "true|false"; }
+const char* KindOf(engine::Rgba) { return "r,g,b,a"; }
+const char* KindOf(FlipProtectionLevel) { return "None|Low|Med|High|number"; }
+const char* KindOf(SpecialEffect) { return "None|LightRotate|number"; }
 
+// Every parameter of the table (sim/SlimeParameters.h), in its order.
 const std::vector<Parameter>& Parameters() {
-  static const std::vector<Parameter> list = {
-      SLIMETOY_FLOAT(velocityDecay),
-      SLIMETOY_FLOAT(stretchFactor),
-      SLIMETOY_FLOAT(physicsSpeed),
-      SLIMETOY_FLOAT(tightnessFactor),
-      Parameter{"flipProtectionLevel", "None|Low|Med|High|number",
-                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
-                  g.flipProtectionLevel = ParseEnum<FlipProtectionLevel>(
-                      v, w, {{"None", FlipProtectionLevel::None}, {"Low", FlipProtectionLevel::Low},
-                             {"Med", FlipProtectionLevel::Med}, {"High", FlipProtectionLevel::High}});
-                }},
-      SLIMETOY_BOOL(isFixedDuringSwipe),
-      SLIMETOY_FLOAT(materialStickiness),
-      SLIMETOY_FLOAT(pokeEffect),
-      SLIMETOY_FLOAT(relativeMovementConstraint),
-      SLIMETOY_FLOAT(fingerPressStrength),
-      SLIMETOY_FLOAT(fingerRadius),
-      SLIMETOY_FLOAT(fingerStrength),
-      SLIMETOY_BOOL(isStickyBubble),
-      SLIMETOY_FLOAT(bubbleFrequency),
-      SLIMETOY_FLOAT(movementSoundDecayDuration),
-      SLIMETOY_FLOAT(refractionLevel),
-      Parameter{"specialEffect", "None|LightRotate|number",
-                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
-                  g.specialEffect = ParseEnum<SpecialEffect>(
-                      v, w, {{"None", SpecialEffect::None}, {"LightRotate", SpecialEffect::LightRotate}});
-                }},
-      SLIMETOY_COLOR(ambientLightColor),
-      SLIMETOY_BOOL(overrideTextureHue),
-      SLIMETOY_COLOR(textureOverrideColor),
-      Parameter{"applyInitialForces", "true|false",
-                [](SlimeSimulation& g, std::string_view v, const std::string& w) {
-                  g.SetApplyInitialForces(ParseBool(v, w));
-                }},
-  };
+  static const std::vector<Parameter> list = [] {
+    std::vector<Parameter> out;
+    SlimeSimulation::ForEachParameter([&out](const char* name, auto field, auto start) {
+      out.push_back({name, KindOf(start), [field](SlimeSimulation& g, std::string_view v, const std::string& w) {
+                       ParseInto(v, w, g.*field);
+                     }});
+    });
+    return out;
+  }();
   return list;
 }
-
-#undef SLIMETOY_FLOAT
-#undef SLIMETOY_BOOL
-#undef SLIMETOY_COLOR
 
 const Parameter& FindParameter(std::string_view name) {
   for (const Parameter& p : Parameters())
