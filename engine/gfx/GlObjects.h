@@ -2,6 +2,8 @@
 // Create and destroy them only while the context that made them is current.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "engine/gfx/Gl.h"
@@ -65,6 +67,23 @@ struct ProgramTraits {
 struct ShaderTraits {
   static void Destroy(GLuint id) { glDeleteShader(id); }
 };
+
+// How Upload keeps a buffer's store: exactly the data's size (remade when the
+// size changes, for data of a steady size), or growing (remade, doubled,
+// only when the data no longer fits: for a stream that changes every frame).
+enum class Store { Exact, Growing };
+
+// Puts `bytes` of `data` at the start of the buffer bound to `target`;
+// `storeBytes` is the size of its store, kept up to date.
+inline void Upload(GLenum target, const void* data, size_t bytes, size_t& storeBytes, GLenum usage, Store store) {
+  if (store == Store::Exact ? bytes != storeBytes : bytes > storeBytes) {
+    const size_t size = store == Store::Exact ? bytes : std::max(bytes, storeBytes * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(size), size == bytes ? data : nullptr, usage);
+    storeBytes = size;
+    if (size == bytes) return;
+  }
+  if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
 
 using Buffer = Handle<BufferTraits>;
 using VertexArray = Handle<VertexArrayTraits>;

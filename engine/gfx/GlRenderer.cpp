@@ -17,6 +17,7 @@
 #include "engine/gfx/Gl.h"
 #include "engine/gfx/GlObjects.h"
 #include "engine/gfx/GlShaderLibrary.h"
+#include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
@@ -47,17 +48,6 @@ struct MeshGpu {
   MeshGpu() { std::fill(std::begin(versions), std::end(versions), ~uint64_t{0}); }
 };
 
-struct TextureGpu {
-  std::weak_ptr<Texture2D> owner;
-  gl::Texture tex;
-  uint64_t version = 0;
-  int width = 0, height = 0;
-  bool mipmaps = false;
-  FilterMode filter = FilterMode::Bilinear;
-  TextureWrapMode wrap = TextureWrapMode::Repeat;
-  bool paramsSet = false;
-};
-
 struct TargetGpu {
   std::weak_ptr<RenderTexture> owner;
   gl::Framebuffer fbo;
@@ -86,25 +76,6 @@ struct LightSetup {
   float pointRange = 10;
 };
 
-GLint MinFilter(FilterMode f, bool mips) {
-  if (!mips) return f == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-  switch (f) {
-    case FilterMode::Point: return GL_NEAREST_MIPMAP_NEAREST;
-    case FilterMode::Bilinear: return GL_LINEAR_MIPMAP_NEAREST;
-    case FilterMode::Trilinear: return GL_LINEAR_MIPMAP_LINEAR;
-  }
-  return GL_LINEAR;
-}
-
-GLint Wrap(TextureWrapMode w) {
-  switch (w) {
-    case TextureWrapMode::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureWrapMode::Repeat: return GL_REPEAT;
-  }
-  return GL_REPEAT;
-}
-
 // Upper-left 3x3 of the inverse transpose: transforms normals under scaling.
 void NormalMatrix(const Mat4& model, float out[9]) {
   Mat4 inv = model.Inverse();
@@ -123,7 +94,7 @@ void Purge(Map& map) {
 struct GlRenderer::Impl {
   gl::ShaderLibrary shaders;
   std::unordered_map<uint64_t, MeshGpu> meshes;
-  std::unordered_map<uint64_t, TextureGpu> textures;
+  gl::TextureCache textures;
   std::unordered_map<uint64_t, TargetGpu> targets;
   gl::Texture white, flatNormal, grey;
   gl::VertexArray emptyVao;
@@ -219,41 +190,6 @@ struct GlRenderer::Impl {
   }
 
   // --- uploads --------------------------------------------------------------
-  GLuint TextureFor(const std::shared_ptr<Texture2D>& tex) {
-    auto [it, fresh] = textures.try_emplace(tex->Id());
-    TextureGpu& g = it->second;
-    if (fresh) {
-      g.owner = tex;
-      g.tex = gl::Texture::Create();
-    }
-    glBindTexture(GL_TEXTURE_2D, g.tex.Get());
-    if (fresh || g.version != tex->Version()) {
-      const auto& px = tex->PixelData();
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      if (fresh || g.width != tex->Width() || g.height != tex->Height())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     px.data());
-      else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->Width(), tex->Height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      g.width = tex->Width();
-      g.height = tex->Height();
-      g.mipmaps = tex->HasMipmaps();
-      if (g.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-      g.version = tex->Version();
-      g.paramsSet = false;
-    }
-    if (!g.paramsSet || g.filter != tex->filterMode || g.wrap != tex->wrapMode) {
-      g.filter = tex->filterMode;
-      g.wrap = tex->wrapMode;
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(g.filter, g.mipmaps));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(g.wrap));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(g.wrap));
-      g.paramsSet = true;
-    }
-    return g.tex.Get();
-  }
-
   template <class T>
   static void UploadAttribute(MeshGpu& g, AttribSlot slot, const std::vector<T>& data, GLint components,
                               GLenum usage) {
@@ -264,13 +200,7 @@ struct GlRenderer::Impl {
     }
     if (!g.vbo[slot]) g.vbo[slot] = gl::Buffer::Create();
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo[slot].Get());
-    const size_t bytes = data.size() * sizeof(T);
-    if (bytes != g.capacity[slot]) {
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data.data(), usage);
-      g.capacity[slot] = bytes;
-    } else {
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
-    }
+    gl::Upload(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(T), g.capacity[slot], usage, gl::Store::Exact);
     glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
     glEnableVertexAttribArray(slot);
     g.present[slot] = true;
@@ -301,13 +231,8 @@ struct GlRenderer::Impl {
       const auto& tris = mesh->Triangles();
       if (!g.ebo) g.ebo = gl::Buffer::Create();
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo.Get());
-      const size_t bytes = tris.size() * sizeof(int);
-      if (bytes != g.indexCapacity) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), tris.data(), GL_STATIC_DRAW);
-        g.indexCapacity = bytes;
-      } else if (bytes > 0) {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), tris.data());
-      }
+      gl::Upload(GL_ELEMENT_ARRAY_BUFFER, tris.data(), tris.size() * sizeof(int), g.indexCapacity, GL_STATIC_DRAW,
+                 gl::Store::Exact);
       g.indexCount = static_cast<GLsizei>(tris.size());
     }
     // Missing attributes read these constants (not part of the VAO: set per draw).
@@ -452,7 +377,7 @@ struct GlRenderer::Impl {
       glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
       auto tex = m.GetTexture(prop);
       if (tex)
-        TextureFor(tex);
+        textures.Bind(tex);
       else
         glBindTexture(GL_TEXTURE_2D, fallback.Get());
       return tex != nullptr;
@@ -507,7 +432,7 @@ struct GlRenderer::Impl {
 
   void PurgeDead() {
     Purge(meshes);
-    Purge(textures);
+    textures.Purge();
     Purge(targets);
   }
 };
@@ -630,7 +555,7 @@ std::shared_ptr<Texture2D> GlRenderer::CaptureScreen() {
 void GlRenderer::SetOverlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }
 const RenderStats& GlRenderer::LastStats() const { return impl_->stats; }
 size_t GlRenderer::CachedObjectCount() const {
-  return impl_->meshes.size() + impl_->textures.size() + impl_->targets.size();
+  return impl_->meshes.size() + impl_->textures.Size() + impl_->targets.size();
 }
 
 }  // namespace engine

@@ -211,10 +211,11 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, gl_FragCoord.xy / uTargetSize); }
 )";
 
-Shader Compile(GLenum type, const std::string& source, const char* what) {
+Shader Compile(GLenum type, std::string_view source, const char* what) {
   Shader s(glCreateShader(type));
-  const char* src = source.c_str();
-  glShaderSource(s.Get(), 1, &src, nullptr);
+  const char* src = source.data();
+  const GLint length = static_cast<GLint>(source.size());
+  glShaderSource(s.Get(), 1, &src, &length);
   glCompileShader(s.Get());
   GLint ok = 0;
   glGetShaderiv(s.Get(), GL_COMPILE_STATUS, &ok);
@@ -228,12 +229,13 @@ Shader Compile(GLenum type, const std::string& source, const char* what) {
   return s;
 }
 
-ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what) {
-  Shader v = Compile(GL_VERTEX_SHADER, vs, what);
-  Shader f = Compile(GL_FRAGMENT_SHADER, fs, what);
-  ProgramInfo info;
-  info.program = Program::Create();
-  GLuint p = info.program.Get();
+}  // namespace
+
+Program LinkProgram(std::string_view vertexSource, std::string_view fragmentSource, const char* what) {
+  Shader v = Compile(GL_VERTEX_SHADER, vertexSource, what);
+  Shader f = Compile(GL_FRAGMENT_SHADER, fragmentSource, what);
+  Program program = Program::Create();
+  GLuint p = program.Get();
   glAttachShader(p, v.Get());
   glAttachShader(p, f.Get());
   glLinkProgram(p);
@@ -248,6 +250,15 @@ ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what)
   }
   glDetachShader(p, v.Get());
   glDetachShader(p, f.Get());
+  return program;
+}
+
+namespace {
+
+ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what) {
+  ProgramInfo info;
+  info.program = LinkProgram(vs, fs, what);
+  GLuint p = info.program.Get();
   auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
   info.model = loc("uModel");
   info.view = loc("uView");

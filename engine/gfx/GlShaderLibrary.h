@@ -14,6 +14,11 @@ namespace engine::gl {
 
 enum class ShaderKind { Standard, Cutout, Particles, UnlitOpaque, UnlitTransparent, Blit };
 
+// Compiles and links a program from GLSL 330 sources: the one way engine code
+// builds GL programs. Error naming `what`, with GL's log, when either does
+// not compile or they do not link.
+Program LinkProgram(std::string_view vertexSource, std::string_view fragmentSource, const char* what);
+
 // Which program draws `shaderName`; unknown names draw as Standard (known = false).
 ShaderKind KindOfShader(std::string_view shaderName, bool& known);
 // Alpha-blended kinds (drawn without depth writes).

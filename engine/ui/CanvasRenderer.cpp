@@ -6,11 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/GlObjects.h"
+#include "engine/gfx/GlShaderLibrary.h"
+#include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Canvas.h"
@@ -74,28 +75,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw Error(std::string("Interface shader does not compile: ") + log);
-  }
-  return s;
-}
-
-struct TextureGpu {
-  std::weak_ptr<Texture2D> owner;
-  gl::Texture tex;
-  uint64_t version = 0;
-  int width = 0, height = 0;
-};
-
 struct AtlasGpu {
   gl::Texture tex;
   uint64_t version = 0;
@@ -110,21 +89,6 @@ struct Batch {
   uint32_t quads;
 };
 
-GLint GlFilter(FilterMode f, bool mip, bool minify) {
-  if (f == FilterMode::Point) return minify && mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-  if (!minify || !mip) return GL_LINEAR;
-  return f == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-}
-
-GLint GlWrap(TextureWrapMode w) {
-  switch (w) {
-    case TextureWrapMode::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureWrapMode::Repeat: return GL_REPEAT;
-  }
-  return GL_CLAMP_TO_EDGE;
-}
-
 }  // namespace
 
 struct CanvasRenderer::Impl {
@@ -132,9 +96,9 @@ struct CanvasRenderer::Impl {
   GLint uScreen = -1, uTex = -1;
   gl::VertexArray vao;
   gl::Buffer vbo, ibo;
-  size_t vboCapacity = 0;  // vertices
+  size_t vboBytes = 0, iboBytes = 0;  // sizes of the buffers' stores
   size_t iboQuads = 0;
-  std::unordered_map<uint64_t, TextureGpu> textures;
+  gl::TextureCache textures;
   std::unordered_map<uint64_t, AtlasGpu> atlases;
   Renderer* attached = nullptr;
   CanvasStats stats;
@@ -145,15 +109,7 @@ struct CanvasRenderer::Impl {
   std::vector<const MeshEffect*> effects;
 
   Impl() {
-    gl::Shader vs(Compile(GL_VERTEX_SHADER, kVertexShader));
-    gl::Shader fs(Compile(GL_FRAGMENT_SHADER, kFragmentShader));
-    program = gl::Program::Create();
-    glAttachShader(program.Get(), vs.Get());
-    glAttachShader(program.Get(), fs.Get());
-    glLinkProgram(program.Get());
-    GLint ok = 0;
-    glGetProgramiv(program.Get(), GL_LINK_STATUS, &ok);
-    if (!ok) throw Error("Interface shader does not link");
+    program = gl::LinkProgram(kVertexShader, kFragmentShader, "Interface");
     uScreen = glGetUniformLocation(program.Get(), "uScreen");
     uTex = glGetUniformLocation(program.Get(), "uTex");
 
@@ -175,28 +131,6 @@ struct CanvasRenderer::Impl {
     attrib(5, 3, GL_FLOAT, false, offsetof(UiVertex, radius));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get());
     glBindVertexArray(0);
-  }
-
-  GLuint TextureFor(const std::shared_ptr<Texture2D>& t) {
-    auto [it, fresh] = textures.try_emplace(t->Id());
-    TextureGpu& g = it->second;
-    if (fresh) {
-      g.owner = t;
-      g.tex = gl::Texture::Create();
-    }
-    if (fresh || g.version != t->Version()) {
-      glBindTexture(GL_TEXTURE_2D, g.tex.Get());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   t->PixelData().data());
-      if (t->HasMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlFilter(t->filterMode, t->HasMipmaps(), true));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GlFilter(t->filterMode, false, false));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlWrap(t->wrapMode));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlWrap(t->wrapMode));
-      g.version = t->Version();
-    }
-    return g.tex.Get();
   }
 
   GLuint AtlasFor(const GlyphAtlas& a) {
@@ -230,7 +164,7 @@ struct CanvasRenderer::Impl {
     const uint32_t count = static_cast<uint32_t>(m.verts.size() / 4);
     GLuint tex;
     if (m.texture) {
-      tex = TextureFor(m.texture);
+      tex = textures.Bind(m.texture);
       verts.insert(verts.end(), m.verts.begin(), m.verts.end());
     } else {
       // Text and plain shapes share the glyph atlas (its solid block is white),
@@ -305,8 +239,8 @@ struct CanvasRenderer::Impl {
     }
     glBindVertexArray(vao.Get());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
+    gl::Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(uint32_t), iboBytes, GL_STATIC_DRAW,
+               gl::Store::Exact);
     glBindVertexArray(0);
     iboQuads = n;
   }
@@ -321,12 +255,8 @@ struct CanvasRenderer::Impl {
     EnsureIndices(verts.size() / 4);
     glBindVertexArray(vao.Get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo.Get());
-    const size_t bytes = verts.size() * sizeof(UiVertex);
-    if (verts.size() > vboCapacity) {
-      vboCapacity = std::max(verts.size(), vboCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    gl::Upload(GL_ARRAY_BUFFER, verts.data(), verts.size() * sizeof(UiVertex), vboBytes, GL_STREAM_DRAW,
+               gl::Store::Growing);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -363,10 +293,7 @@ struct CanvasRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, 0);
   }
 
-  void Purge() {
-    for (auto it = textures.begin(); it != textures.end();)
-      it = it->second.owner.expired() ? textures.erase(it) : std::next(it);
-  }
+  void Purge() { textures.Purge(); }
 };
 
 CanvasRenderer::CanvasRenderer() : impl_(std::make_unique<Impl>()) {}
