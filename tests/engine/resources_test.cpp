@@ -19,24 +19,14 @@
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "tests/support/AssetFolder.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
 
 namespace {
 
-// Points the resource store at a folder for one test and forgets its cache after.
-class AssetFolder {
- public:
-  explicit AssetFolder(const std::string& dir) {
-    Resources::Clear();
-    Paths::SetAssetDir(dir);
-  }
-  ~AssetFolder() {
-    Resources::Clear();
-    Paths::SetAssetDir("");
-  }
-};
+using testsupport::AssetFolder;
 
 class ShippedAssetsTest : public ::testing::Test {
  protected:
