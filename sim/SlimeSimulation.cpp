@@ -393,6 +393,7 @@ void SlimeSimulation::OnUpdate() {
 
   // 13. Springs, centre outward.
   // The same as ApplyMaterialStretch(i) for every i of springOrder_, in that order.
+  // It leaves the surface within its limits, however strong the springs.
   springSolver_.Relax(newPos, vecData, physicsStrength, eff_.stretchFactor, eff_.tightnessFactor);
 
   // 14., 15.
@@ -786,8 +787,10 @@ void SlimeSimulation::CalculateRefractions() {
       const float br = j < xmax - 1 ? (newPos[a + 1].z - z) * L : 0.0f;
       const float bd = i > 0 ? (z - newPos[a - w].z) * L : 0.0f;
       const float bu = i < ymax - 1 ? (newPos[a + w].z - z) * L : 0.0f;
-      uvs[a] = {-0.5f * bl - 0.5f * br + (newPos[a].x + xSize * 0.5f) / xSize,
-                -0.5f * bd - 0.5f * bu + (newPos[a].y + ySize * 0.5f) / ySize};
+      // Held within the surface's bound: a huge level (1e30) must not leave the
+      // texture coordinates beyond any texture's reach.
+      uvs[a] = {Bound(-0.5f * bl - 0.5f * br + (newPos[a].x + xSize * 0.5f) / xSize),
+                Bound(-0.5f * bd - 0.5f * bu + (newPos[a].y + ySize * 0.5f) / ySize)};
     }
   }
   mesh->SetUVs(uvs);

@@ -14,8 +14,9 @@
 //
 // Every physics constant is per step (one step per rendered frame). All
 // arithmetic is in 32-bit floats. Positions and velocities stay finite for any
-// parameter values: a NaN parameter acts as its start value, and positions
-// and velocities are held within +-kMaxCoordinate (far beyond real motion).
+// parameter values: a NaN parameter acts as its start value, and every step
+// ends with positions, velocities and texture coordinates within
+// +-kMaxCoordinate (far beyond real motion; sim/SurfaceLimits.h).
 #pragma once
 
 #include <array>

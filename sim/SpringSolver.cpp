@@ -279,11 +279,31 @@ void SpringSolver::Relax(std::span<Vec3> pos, std::vector<VectorData>& vecData, 
 #else
   RelaxPlain(groups_, nodes_.data(), flags_.data(), physicsStrength, stretchFactor, tight);
 #endif
+  // The results, each component held within the bound (Bound, lane by lane):
+  // each correction is bounded, but the dozen springs of a vertex can add up
+  // past it under runaway parameters (a physics speed of 100).
+#if SLIMETOY_SPRING_SIMD
+  const __m128 lim = _mm_set1_ps(kMaxCoordinate), low = _mm_sub_ps(_mm_setzero_ps(), lim);
+  auto bounded = [&](const float* f) {
+    const __m128 v = _mm_load_ps(f);
+    return _mm_andnot_ps(_mm_cmpunord_ps(v, v), _mm_min_ps(_mm_max_ps(v, low), lim));
+  };
+  static_assert(sizeof(Vec3) == 3 * sizeof(float));  // x, y, z packed: two floats, then one
+  auto store = [](Vec3& out, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
+    _mm_store_ss(&out.z, _mm_movehl_ps(v, v));
+  };
+  for (size_t k = 0; k < n; ++k) {
+    store(pos[k], bounded(nodes_[k].f));
+    store(vecData[k].velocity, bounded(nodes_[k].f + 4));
+  }
+#else
   for (size_t k = 0; k < n; ++k) {
     const Node& nd = nodes_[k];
-    pos[k] = {nd.f[0], nd.f[1], nd.f[2]};
-    vecData[k].velocity = {nd.f[4], nd.f[5], nd.f[6]};
+    pos[k] = Bound(Vec3{nd.f[0], nd.f[1], nd.f[2]});
+    vecData[k].velocity = Bound(Vec3{nd.f[4], nd.f[5], nd.f[6]});
   }
+#endif
 }
 
 }  // namespace slimetoy

@@ -13,6 +13,7 @@
 // at a time, one per SIMD lane, each lane doing the same IEEE
 // single-precision operations in the same order as the plain pass (no
 // reassociation, no reciprocal estimates): the grouping cannot change a bit.
+// (The plain pass followed by Bound on every position and velocity, that is.)
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ class SpringSolver {
 
   // One pass over `pos` and the velocities in `vecData`, with the gain
   // strength * physicsStrength * stretchFactor * (1 - rest * (2 - tightness) / L)
-  // on each spring, and each correction held within +-kMaxCoordinate.
+  // on each spring, each correction held within +-kMaxCoordinate, and the
+  // positions and velocities it leaves held there too (Bound).
   void Relax(std::span<engine::Vec3> pos, std::vector<VectorData>& vecData, float physicsStrength,
              float stretchFactor, float tightnessFactor);
 

@@ -13,11 +13,16 @@ struct SlimeSimulationTestAccess {
     g.UpdateStepParams();
     g.CreateBubbleEffect();
   }
-  // The spring pass as written: every visited vertex's springs in turn.
+  // The spring pass as written: every visited vertex's springs in turn, then
+  // the surface held within its limits, as the scheduled pass leaves it.
   static void PlainSpringPass(SlimeSimulation& g, float physicsStrength) {
     g.UpdateStepParams();
     g.physicsStrength = physicsStrength;
     for (int i : g.springOrder_) g.ApplyMaterialStretch(i);
+    for (size_t k = 0; k < g.vecData.size(); ++k) {
+      g.newPos[k] = Bound(g.newPos[k]);
+      g.vecData[k].velocity = Bound(g.vecData[k].velocity);
+    }
   }
   // Chooses between the AVX and the SSE2 form of the scheduled pass (the
   // processor decides at Init); returns whether the AVX form was in use.

@@ -1,6 +1,7 @@
 // Slime files can hold any float in any parameter (a missing member reads as
-// 0). Whatever they hold, positions, velocities, normals and texture
-// coordinates stay finite through touches, lifts, bubbles and relaxing.
+// 0). Whatever they hold, positions, velocities and texture coordinates stay
+// within the surface's limits (+-kMaxCoordinate) and normals finite, through
+// touches, lifts, bubbles and relaxing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,21 +41,27 @@ const float kInf = std::numeric_limits<float>::infinity();
 const std::vector<float> kHostile = {0.0f,  -1.0f,  -0.5f, 1.5f,  3.0f,   1e-30f, 1e30f, -1e30f,
                                      3e38f, -3e38f, kInf,  -kInf, std::nanf(""), std::numeric_limits<float>::denorm_min()};
 
-// Presses, drags fast, holds, lifts, presses again on the other side; every
-// frame checks that the surface is finite.
+// Within the surface's limits (a NaN is not).
+bool Within(float v) { return std::fabs(v) <= slimetoy::kMaxCoordinate; }
+bool Within(simtest::Vec3 v) { return Within(v.x) && Within(v.y) && Within(v.z); }
+
+// Presses, drags fast, holds, lifts, presses again on the other side; after
+// Init and every frame it checks that the surface keeps its limits.
 void Play(SimScene& t, const std::string& what) {
   auto check = [&](int frame) {
     auto& g = t.sim();
     for (size_t k = 0; k < g.vecData.size(); ++k) {
-      ASSERT_TRUE(g.newPos[k].IsFinite()) << what << " frame " << frame << " vertex " << k;
-      ASSERT_TRUE(g.vecData[k].velocity.IsFinite()) << what << " frame " << frame << " vertex " << k;
+      ASSERT_TRUE(Within(g.newPos[k])) << what << " frame " << frame << " vertex " << k << " position";
+      ASSERT_TRUE(Within(g.vecData[k].velocity)) << what << " frame " << frame << " vertex " << k << " velocity";
       ASSERT_TRUE(g.mesh->Normals()[k].IsFinite()) << what << " frame " << frame << " vertex " << k;
       const auto uv = g.mesh->UVs()[k];
-      ASSERT_TRUE(std::isfinite(uv.x) && std::isfinite(uv.y)) << what << " frame " << frame << " vertex " << k;
+      ASSERT_TRUE(Within(uv.x) && Within(uv.y)) << what << " frame " << frame << " vertex " << k << " uv";
     }
     ASSERT_TRUE(std::isfinite(static_cast<float>(t.s.moveSound->volume))) << what;
   };
   int frame = 0;
+  check(0);
+  if (testing::Test::HasFatalFailure()) return;
   auto run = [&](int n) {
     for (int i = 0; i < n; ++i) {
       t.Frame();
@@ -115,6 +122,35 @@ TEST(HostileParameters, AllAtOnce) {
     t.sim().SetApplyInitialForces(true);
     t.sim().Init();
     Play(t, "all = " + std::to_string(v));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Values a slime file can hold that once drove the surface past its limits
+// (through many springs adding up, or a huge refraction level), and mixes.
+TEST(HostileParameters, TheSurfaceKeepsItsLimits) {
+  struct Case {
+    const char* what;
+    std::function<void(SlimeSimulation&)> set;
+  } cases[] = {
+      {"physicsSpeed 100", [](SlimeSimulation& g) { g.physicsSpeed = 100; }},
+      {"physicsSpeed 3, velocityDecay -0.2", [](SlimeSimulation& g) { g.physicsSpeed = 3, g.velocityDecay = -0.2f; }},
+      {"physicsSpeed 1e30, stretchFactor -3e38", [](SlimeSimulation& g) { g.physicsSpeed = 1e30f, g.stretchFactor = -3e38f; }},
+      {"tightnessFactor -1e30, stretchFactor 2", [](SlimeSimulation& g) { g.tightnessFactor = -1e30f, g.stretchFactor = 2; }},
+      {"refractionLevel 1e30", [](SlimeSimulation& g) { g.refractionLevel = 1e30f; }},
+      {"refractionLevel -3e38, physicsSpeed 100", [](SlimeSimulation& g) { g.refractionLevel = -3e38f, g.physicsSpeed = 100; }},
+      {"fingerPressStrength 1e30, materialStickiness 1e30, pokeEffect 1e30",
+       [](SlimeSimulation& g) { g.fingerPressStrength = g.materialStickiness = g.pokeEffect = 1e30f; }},
+      {"fingerRadius 3e38, relativeMovementConstraint 1e30", [](SlimeSimulation& g) {
+         g.fingerRadius = 3e38f, g.relativeMovementConstraint = 1e30f, g.flipProtectionLevel = slimetoy::FlipProtectionLevel::High;
+       }},
+  };
+  for (const Case& c : cases) {
+    SimScene t;
+    c.set(t.sim());
+    t.sim().SetApplyInitialForces(true);
+    t.sim().Init();
+    Play(t, c.what);
     if (HasFatalFailure()) return;
   }
 }

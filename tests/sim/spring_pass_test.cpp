@@ -84,7 +84,8 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
 // The spring pass exactly as the step's rule words it: rows from the centre
 // row outward (ymid, ymid - 1, ..., 0, ymid + 1, ...), in each row the columns
 // in the same pattern, each vertex's springs in list order, corrections in
-// place (with the bound that keeps runaway values finite).
+// place (with the bound that keeps runaway values finite), and the surface held
+// within its limits at the end.
 void WrittenSpringPass(slimetoy::SlimeSimulation& g, float physicsStrength, float stretchFactor, float tightness) {
   std::vector<slimetoy::VectorData>& vd = g.vecData;
   for (int r = 0; r < g.ymax; ++r) {
@@ -114,6 +115,11 @@ void WrittenSpringPass(slimetoy::SlimeSimulation& g, float physicsStrength, floa
         }
       }
     }
+  }
+  // The pass leaves the surface within its limits.
+  for (size_t k = 0; k < vd.size(); ++k) {
+    g.newPos[k] = slimetoy::Bound(g.newPos[k]);
+    vd[k].velocity = slimetoy::Bound(vd[k].velocity);
   }
 }
 
