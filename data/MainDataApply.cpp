@@ -21,13 +21,13 @@ engine::Rgba FromRecord(const SerializableColor& c) { return c.ToRgba(); }
 }  // namespace
 
 MainData::MainData(SlimeSimulation& slime) {
-  // 1. Start values of a captured record.
+  // Start values of a captured record.
   isFixedDuringSwipe = true;
   fingerRadius = 1;
   fingerStrength = 1;
   decoData.emplace();
 
-  // 2. Every parameter of the table (sim/SlimeParameters.h) into the member of
+  // Every parameter of the table (sim/SlimeParameters.h) into the member of
   // its name (a parameter the record has no member for is not stored).
 #define SLIMETOY_CAPTURE_PARAMETER(type, name, start, access) \
   [&](auto& record) {                                         \
@@ -36,16 +36,16 @@ MainData::MainData(SlimeSimulation& slime) {
   SLIMETOY_SLIME_PARAMETERS(SLIMETOY_CAPTURE_PARAMETER)
 #undef SLIMETOY_CAPTURE_PARAMETER
 
-  // 3. The slime's (directional) light.
+  // The slime's (directional) light.
   if (slime.slimelight) lightData = LightData(slime.slimelight);
 
-  // 4. Materials of the slime's mesh: the instance of the first, the second as it is.
+  // Materials of the slime's mesh: the instance of the first, the second as it is.
   if (auto* renderer = slime.Node().GetComponent<engine::MeshRenderer>()) {
     slimeMat1 = MaterialData(renderer->material().get());
     if (renderer->materials.size() >= 2) slimeMat2 = MaterialData(renderer->materials[1].get());
   }
 
-  // 5. Decoration sets.
+  // Decoration sets.
   if (slime.childData) {
     decoData->reserve(slime.childData->size());
     for (const ChildElement& set : *slime.childData) decoData->emplace_back(ChildElementData(set));
@@ -53,7 +53,7 @@ MainData::MainData(SlimeSimulation& slime) {
 }
 
 void MainData::Apply(SlimeSimulation& slime) const {
-  // 1. Every parameter from the member of its name; a sound decay of 0 (files
+  // Every parameter from the member of its name; a sound decay of 0 (files
   // without that member) gets the usual rate.
 #define SLIMETOY_APPLY_PARAMETER(type, name, start, access)                    \
   [&](const auto& record) {                                                   \
@@ -63,14 +63,14 @@ void MainData::Apply(SlimeSimulation& slime) const {
 #undef SLIMETOY_APPLY_PARAMETER
   if (movementSoundDecayDuration == 0.0f) slime.movementSoundDecayDuration = 0.8f;
 
-  // 2. Every light of the slime takes the stored set-up, adapted to its kind.
+  // Every light of the slime takes the stored set-up, adapted to its kind.
   if (lightData) {
     lightData->Apply(slime.PointLight);
     lightData->Apply(slime.DirectionalLight);
     lightData->Apply(slime.childLight);
   }
 
-  // 3. The mesh's material list: one entry, or two with slimeMat2.
+  // The mesh's material list: one entry, or two with slimeMat2.
   if (auto* renderer = slime.Node().GetComponent<engine::MeshRenderer>()) {
     std::vector<std::shared_ptr<engine::Material>> list(slimeMat2 ? 2 : 1);
     list[0] = slimeMat1 ? slimeMat1->GetMaterial() : nullptr;
@@ -78,7 +78,8 @@ void MainData::Apply(SlimeSimulation& slime) const {
     renderer->materials = std::move(list);
   }
 
-  // 4-5.
+  // The decoration sets replace the old ones, and the surface is rebuilt with
+  // everything above.
   ApplyChildren(slime, true);
   slime.Init();
 }

@@ -103,17 +103,17 @@ void SlimeSimulation::UpdateChildSlimes() {
 }
 
 engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
-  // 1. One creation at a time.
+  // One creation at a time.
   if (isChildCreationRunning) {
     engine::log::Warning("Can't run multiple child creations");
     co_return;
   }
   isChildCreationRunning = true;
 
-  // 2. Building set 0 starts a fresh collection.
+  // Building set 0 starts a fresh collection.
   if (currentDecoIndex == 0) ClearChildren();
 
-  // 3-4. Nothing to build without a template or materials.
+  // Nothing to build without a template or materials.
   ChildElement* cur = CurDeco();
   if (!cur || !cur->childObject) {
     isChildCreationRunning = false;
@@ -125,7 +125,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
     co_return;
   }
 
-  // 5. A fresh instance of every material, drawn in order of height and index.
+  // A fresh instance of every material, drawn in order of height and index.
   for (size_t i = 0; i < cur->childMaterials.size(); ++i) {
     std::shared_ptr<engine::Material>& entry = cur->childMaterials[i];
     if (!entry) {
@@ -141,7 +141,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
   // replaced while it waits between frames.
   const ChildElement deco = *cur;
 
-  // 6. Count and pace.
+  // Count and pace.
   int n = deco.childCount;
   if (n > kMaxChildCount) {
     engine::log::Warning("Too many decorations in one set: " + std::to_string(n) + ", creating " +
@@ -153,7 +153,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
                                  : static_cast<float>(n);
   float next = p;
 
-  // 7. The new set's list.
+  // The new set's list.
   if (!children) children.emplace();
   children->emplace_back().reserve(static_cast<size_t>(n));
   if (static_cast<int>(children->size()) - 1 != currentDecoIndex)
@@ -175,7 +175,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
     co_return;
   }
 
-  // 8. The columns and rows on screen, plus a margin, never the border.
+  // The columns and rows on screen, plus a margin, never the border.
   AnchorRange range{1, xmax - 2, 1, ymax - 2};
   engine::Camera* cam = MainCamera ? MainCamera : engine::Camera::Main();
   if (cam) {
@@ -192,7 +192,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
   const int colMin = range.colMin, colMax = range.colMax, rowMin = range.rowMin, rowMax = range.rowMax;
   const int cx = (colMin + colMax) / 2, cy = (rowMin + rowMax) / 2;
 
-  // 9. An even grid of about n cells over the visible area. When not even
+  // An even grid of about n cells over the visible area. When not even
   // one full column fits (few decorations on a tall view), one column of n
   // cells over the whole width.
   const int spanX = colMax - colMin - 1, spanY = rowMax - rowMin - 1;
@@ -204,7 +204,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
   float w = static_cast<float>(spanX + 1) / static_cast<float>(cols);
   const float h = static_cast<float>(spanY + 1) / static_cast<float>(rows);
 
-  // 10. One anchor per cell at a random spot; the centre cell's kept near the centre.
+  // One anchor per cell at a random spot; the centre cell's kept near the centre.
   std::vector<int> anchors(static_cast<size_t>(n));
   float x = static_cast<float>(colMin), y = static_cast<float>(rowMin);
   for (int j = 0; j < n; ++j) {
@@ -232,10 +232,10 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
     }
   }
 
-  // 11. Random order, so decorations spread over frames appear all over.
+  // Random order, so decorations spread over frames appear all over.
   CommonUtils::Shuffle(anchors);
 
-  // 12. Clone, anchor and place, pacing p decorations per frame.
+  // Clone, anchor and place, pacing p decorations per frame.
   engine::Scene& scene = Node().GetScene();
   std::shared_ptr<engine::Mesh> setMesh;
   const int materialCount = static_cast<int>(deco.childMaterials.size());
@@ -267,7 +267,7 @@ engine::FrameTask SlimeSimulation::CreateChildObjects(int frameCount) {
     }
   }
 
-  // 13.
+  // Done: the next creation may start, and what the old sets used may go.
   isChildCreationRunning = false;
   engine::Resources::UnloadUnusedAssets();
 }

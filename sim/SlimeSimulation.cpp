@@ -160,13 +160,13 @@ void SlimeSimulation::AddConstraint(int x1, int y1, int x2, int y2, float streng
 void SlimeSimulation::Init() {
   UpdateStepParams();
 
-  // 1. A fresh mesh on the node's filter.
+  // A fresh mesh on the node's filter: nothing of the last slime's survives.
   engine::MeshFilter* filter = Node().GetComponent<engine::MeshFilter>();
   if (!filter) filter = &Node().AddComponent<engine::MeshFilter>();
   mesh = std::make_shared<engine::Mesh>("SlimeMesh");
   filter->mesh = mesh;
 
-  // 2. Arrays.
+  // Every array anew, sized for the grid.
   const size_t n = static_cast<size_t>(xmax) * static_cast<size_t>(ymax);
   newPos1.assign(n, Vec3{});
   newPos2.assign(n, Vec3{});
@@ -178,12 +178,13 @@ void SlimeSimulation::Init() {
   normals_.assign(n, Vec3{});
   rowSpanY_.assign(static_cast<size_t>(ymax), Vec2{});
 
-  // 3.
+  // Centre row and column (the spring order starts there), and room for two
+  // triangles per cell.
   xmid = xmax / 2;
   ymid = ymax / 2;
   tris.assign(static_cast<size_t>((6 * ymax - 6) * (xmax - 1)), 0);
 
-  // 4. Rest shape: a shallow dome.
+  // Rest shape: a shallow dome toward the viewer (negative depth).
   const float capRadius = static_cast<float>(xmax) * 0.6f;
   for (int i = 0; i < ymax; ++i) {
     for (int j = 0; j < xmax; ++j) {
@@ -201,7 +202,7 @@ void SlimeSimulation::Init() {
     }
   }
 
-  // 5. Triangles: two per cell, the diagonal from base to base + xmax + 1.
+  // Triangles: two per cell, the diagonal from base to base + xmax + 1.
   size_t t = 0;
   for (int r = 0; r < ymax - 1; ++r) {
     for (int c = 0; c < xmax - 1; ++c) {
@@ -215,7 +216,9 @@ void SlimeSimulation::Init() {
     }
   }
 
-  // 6. Vertex records and springs (rest lengths from the dome, before the ripple).
+  // Vertex records, the border fixed, and springs to the right, up and
+  // diagonally, one and two cells far (rest lengths from the dome, before
+  // the ripple).
   for (int y = 0; y < ymax; ++y) {
     for (int x = 0; x < xmax; ++x) {
       const bool isFixed = y == 0 || x == 0 || x == xmax - 1 || y == ymax - 1;
@@ -229,7 +232,8 @@ void SlimeSimulation::Init() {
     }
   }
 
-  // 7. Ripple: the springs start slightly out of rest.
+  // Ripple: the springs start slightly out of rest, so a new slime settles
+  // with a wobble.
   for (int i = 0; i < ymax; ++i) {
     for (int j = 0; j < xmax; ++j) {
       const size_t k = static_cast<size_t>(j + i * xmax);
@@ -251,7 +255,7 @@ void SlimeSimulation::Init() {
   }
   springSolver_.Build(vecData, springOrder_);
 
-  // 8. The mesh.
+  // The mesh starts at the rest shape; dynamic, since every step rewrites it.
   mesh->SetVertices(origPos);
   mesh->SetUVs(gridUvs);
   mesh->SetColors(colors);
@@ -261,13 +265,14 @@ void SlimeSimulation::Init() {
   mesh->RecalculateBounds();
   mesh->MarkDynamic();
 
-  // 9.
+  // Positions start in the first buffer; a refracting slime gets its texture
+  // coordinates for the rest shape.
   isRefractionChanged = false;
   newPos = std::span<Vec3>(newPos1);
   prevPos = {};
   CalculateRefractions();
 
-  // 10. Random start-up wobble.
+  // Random start-up wobble: kicks of depth velocity around random centres.
   if (applyInitialForces) {
     for (int w = 0; w < 60; ++w) {
       const Vec3 f{0, 0, engine::Random::Range(-0.2f, 0.2f)};
@@ -280,17 +285,17 @@ void SlimeSimulation::Init() {
     }
   }
 
-  // 11.
+  // The sheet faces the camera whatever turned it before.
   Node().SetLocalRotation(engine::Quat::Identity());
 
-  // 12. Grid spacing shared with the decorations.
+  // Grid spacing shared with the decorations (their stretch measures against it).
   ChildData::defXDist = origPos[1].x - origPos[0].x;
   ChildData::defYDist = origPos[static_cast<size_t>(xmax)].y - origPos[0].y;
 
-  // 13. Texture capture and stored tint.
+  // The untinted texture captured, and the stored tint applied to it.
   CaptureTexture();
 
-  // 14.
+  // The decorations of every set, all at once.
   CreateAllChildObjects();
 }
 
@@ -300,10 +305,10 @@ void SlimeSimulation::OnUpdate() {
   if (vecData.empty()) return;  // no surface before the first Init
   UpdateStepParams();
 
-  // 1.
+  // The move sound heads for silence unless a finger moves the slime this step.
   targetSlimeMoveAudioVol = 0;
 
-  // 2. Frozen while the gallery is up.
+  // Frozen while the gallery is up: no sound, no touches, the menu fully shown.
   if (!isSlimePlayable()) {
     if (audioSlimeMove && audioSlimeMove->isPlaying()) {
       audioSlimeMove->volume = 0;
@@ -317,11 +322,13 @@ void SlimeSimulation::OnUpdate() {
     return;
   }
 
-  // 3., 4.
+  // The slime's ambient light; the move sound plays all the time (its volume
+  // does the work).
   if (engine::RenderSettings::ambientLight != ambientLightColor) engine::RenderSettings::ambientLight = ambientLightColor;
   if (audioSlimeMove && !audioSlimeMove->isPlaying()) audioSlimeMove->Play();
 
-  // 5. Per-vertex flags (standing bubbles stay fixed).
+  // Per-vertex flags: last step's pins remembered, only permanent ones kept
+  // (standing bubbles stay fixed).
   for (VectorData& v : vecData) {
     if (!v.isBubble) {
       v.isLastFixed = v.isCurrentlyFixed;
@@ -330,7 +337,7 @@ void SlimeSimulation::OnUpdate() {
     v.isFlipped = false;
   }
 
-  // 6. Touch pass.
+  // Touch pass: fingers dent and drag the surface; the sound follows the last one.
   isFingerTouching = false;
   isFingerActive = false;
   Vec2 soundTarget;
@@ -343,7 +350,7 @@ void SlimeSimulation::OnUpdate() {
   }
   TouchPass(soundTarget);
 
-  // 7. Menu fade.
+  // The menu fades out while the slime is touched, and back 0.3 s after.
   if (mainMenuCanvas) {
     if (engine::Time::Now() - lastFingerTouchTime > 0.3f) {
       mainMenuCanvas->alpha = mathf::Clamp01(mainMenuCanvas->alpha + 0.1f);
@@ -354,27 +361,28 @@ void SlimeSimulation::OnUpdate() {
     }
   }
 
-  // 8. The move sound follows the finger.
+  // The move sound follows the finger.
   if (audioSlimeMove) {
     engine::SceneNode& src = audioSlimeMove->Node();
     const Vec3 old = src.Position();
     src.SetPosition(Vec3::Lerp(old, {soundTarget.x, soundTarget.y, old.z}, 0.3f));
   }
 
-  // 9.
+  // Now and then a bubble rises.
   CreateBubbleEffect();
 
-  // 10. Physics swap.
+  // Physics on a copy of the current positions (the other buffer).
   SwapBuffers();
   std::copy(prevPos.begin(), prevPos.end(), newPos.begin());
 
-  // 11.
+  // A sudden drop of the physics speed damps hard for a step; spring strength
+  // and depth pull follow the speed.
   const float cps = eff_.currentPhysicsSpeed;
   const float decay = cps > eff_.physicsSpeed * 1.1f ? 0.3f : eff_.velocityDecay;
   physicsStrength = std::pow(cps, 4.0f);
   const float pull = eff_.physicsSpeed * eff_.physicsSpeed * 0.02f;
 
-  // 12. Integrate: depth is pulled back to the rest shape, x/y only follow velocity.
+  // Integrate: depth is pulled back to the rest shape, x/y only follow velocity.
   const size_t n = vecData.size();
   for (size_t j = 0; j < n; ++j) {
     VectorData& v = vecData[j];
@@ -391,24 +399,25 @@ void SlimeSimulation::OnUpdate() {
     p.y = Bound(p.y);
   }
 
-  // 13. Springs, centre outward.
+  // Springs, centre outward.
   // The same as ApplyMaterialStretch(i) for every i of springOrder_, in that order.
   // It leaves the surface within its limits, however strong the springs.
   springSolver_.Relax(newPos, vecData, physicsStrength, eff_.stretchFactor, eff_.tightnessFactor);
 
-  // 14., 15.
+  // The light turns (for that effect), the decorations follow the surface,
+  // and the mesh gets the new positions, normals and texture coordinates.
   ApplySpecialEffects();
   UpdateChildSlimes();
   RecalcNormals();
 
-  // 16. Move sound volume: rises fast, falls at the slime's rate.
+  // Move sound volume: rises fast, falls at the slime's rate.
   if (audioSlimeMove) {
     const float current = audioSlimeMove->volume;
     const float rate = current < targetSlimeMoveAudioVol ? 0.8f : eff_.movementSoundDecayDuration;
     audioSlimeMove->volume = mathf::Lerp(targetSlimeMoveAudioVol, current, rate);
   }
 
-  // 17. The physics speed in force lags the parameter by one step.
+  // The physics speed in force lags the parameter by one step.
   currentPhysicsSpeed = physicsSpeed;
 }
 
@@ -459,11 +468,12 @@ void SlimeSimulation::DisableFingers() {
 }
 
 void SlimeSimulation::TouchPass(Vec2& soundTarget) {
-  // 1. Working list.
+  // Working list: the fingers of this frame.
   workingFingers_.clear();
   for (engine::Finger* f : engine::FingerInput::Fingers()) workingFingers_.push_back(f);
 
-  // 2. Synthetic finger of the drag demonstration.
+  // The synthetic finger of the drag demonstration: down where the hint's
+  // fingertip is, following it, lifting a frame after the hint stops.
   const std::optional<Vec3> demoPoint = DemoFingerPoint();
   if (demoPoint && MainCamera) {
     const Vec3 s = MainCamera->WorldToScreenPoint(*demoPoint);
@@ -495,7 +505,7 @@ void SlimeSimulation::TouchPass(Vec2& soundTarget) {
 
   if (!MainCamera) return;  // no conversion from the screen without a camera
 
-  // 3. Every finger that acts on the slime.
+  // Every finger that acts on the slime, its motion in the slime's plane.
   for (engine::Finger* finger : workingFingers_) {
     if (!IsTouchingSlime(*finger)) continue;
     FingerData& data = fingerDataDict[finger->index];
@@ -585,7 +595,7 @@ void SlimeSimulation::SweepSubStep(const engine::Finger& finger, const Vec3& fp,
 void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3& pos, const Vec3& fingerPos,
                                        const Vec3& fingerDistance) {
   const size_t k = static_cast<size_t>(i);
-  // 1. Reach. Written so that a zero or NaN radius reaches nothing.
+  // Reach: 1.4 radii. Written so that a zero or NaN radius reaches nothing.
   const float dx = pos.x - fingerPos.x, dy = pos.y - fingerPos.y;
   const float r2 = (dx * dx + dy * dy) / (eff_.fingerRadius * eff_.fingerRadius * 1.4f * 1.4f);
   if (!(r2 <= 1)) {
@@ -593,12 +603,13 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
     return;
   }
 
-  // 2. Weight: ~1 at the centre, falling off around one radius.
+  // Weight: ~1 at the centre, falling off around one radius.
   float w = 1 / (1 + std::exp(-6 * ((eff_.fingerStrength + 1) * (1 - 1.4f * std::sqrt(r2)) - 0.5f)));
   if (std::isnan(w)) w = 0;  // an infinite strength exactly on the edge: no grip
   VectorData& v = vecData[k];
 
-  // 3. Lifting: kick the released vertices.
+  // Lifting: kick the released vertices (stickiness throws them toward the
+  // viewer, a poke upward).
   if (finger.Up()) {
     newPos[k] = prevPos[k];
     if (w > 0.25f) {
@@ -617,7 +628,7 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
     return;
   }
 
-  // 4. A standing bubble's centre pops.
+  // A standing bubble's centre pops.
   if (v.childBubbles) {
     for (int h : *v.childBubbles) vecData[static_cast<size_t>(h)].isBubble = false;
     v.isBubble = false;
@@ -631,16 +642,16 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
     return;
   }
 
-  // 5. Bubbles cannot be dragged.
+  // Bubbles cannot be dragged.
   if (v.isBubble) {
     newPos[k] = prevPos[k];
     return;
   }
 
-  // 6. Pin what the finger holds.
+  // Pin what the finger holds: the physics leaves it to the finger this step.
   v.isCurrentlyFixed = v.isPermanentlyFixed || (w > 0.25f && isFixedDuringSwipe);
 
-  // 7. Neighbours.
+  // The six neighbours of the triangles around the vertex.
   const Vec3& R = prevPos[k + 1];
   const Vec3& L = prevPos[k - 1];
   const Vec3& N = prevPos[k + static_cast<size_t>(xmax)];
@@ -648,16 +659,16 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   const Vec3& NR = prevPos[k + static_cast<size_t>(xmax) + 1];
   const Vec3& PL = prevPos[k - static_cast<size_t>(xmax) - 1];
 
-  // 8. Drag.
+  // Drag with the finger, by its weight.
   Vec3 c{pos.x + w * fingerDistance.x, pos.y + w * fingerDistance.y, pos.z};
 
-  // 9. Neighbour-distance limit.
+  // Neighbour-distance limit: a drag that would tear the sheet is not made.
   const float rx = eff_.relativeMovementConstraint * xSize, ry = eff_.relativeMovementConstraint * ySize;
   const float lx = rx * rx, ly = ry * ry;
   auto sq = [&c](const Vec3& o) { return (c.x - o.x) * (c.x - o.x) + (c.y - o.y) * (c.y - o.y); };
   if (sq(R) > lx || sq(L) > lx || sq(N) > ly || sq(P) > ly) c = pos;
 
-  // 10. Press, smoothed with the four direct neighbours.
+  // Press, smoothed with the four direct neighbours.
   const float ps = eff_.fingerPressStrength;
   const float a = (0.5f * w + 0.5f) * (3.4f * ps);
   const float b = pos.z + w * ps;
@@ -669,7 +680,7 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   const float z1 = mathf::Lerp(t, pos.z, 0.7f);
   c.z = (6 * z1 + R.z + L.z + N.z + P.z) / 10;
 
-  // 11. Fold protection.
+  // Fold protection: Low and Med repair a fold, Med and High refuse what stays folded.
   const int level = static_cast<int>(flipProtectionLevel);
   if (level >= 50 && level <= 75) {
     TriangleFlipXY(pos.x, pos.y, c.x, c.y, R.x, R.y, P.x, P.y);
@@ -685,7 +696,7 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
       c = pos;
   }
 
-  // 12.
+  // The vertex's new place, within the surface's bound.
   newPos[k] = {Bound(c.x), Bound(c.y), Bound(c.z)};
 }
 
@@ -711,17 +722,17 @@ void SlimeSimulation::RecalcNormals() {
 // --- Bubbles and light -------------------------------------------------------------
 
 void SlimeSimulation::CreateBubbleEffect() {
-  // 1. Chance (a NaN frequency, like 0, makes none).
+  // Chance (a NaN frequency, like 0, makes none).
   if (!(eff_.bubbleFrequency > 0)) return;
   const int m = TruncSaturated((1 - eff_.bubbleFrequency) * 250);
   if (engine::Random::Range(0, m) != 0) return;
 
-  // 2. Place.
+  // Place: away from the border.
   const int cx = engine::Random::Range(3, xmax - 3);
   const int cy = engine::Random::Range(3, ymax - 3);
   const int c = cx + cy * xmax;
 
-  // 3. Not next to another bubble, on screen and clear of the interface, not pinned.
+  // Not next to another bubble, on screen and clear of the interface, not pinned.
   for (int dy = -3; dy <= 3; ++dy)
     for (int dx = -3; dx <= 3; ++dx)
       if (vecData[static_cast<size_t>(vi(cx + dx, cy + dy))].isBubble) return;
@@ -730,7 +741,7 @@ void SlimeSimulation::CreateBubbleEffect() {
   VectorData& centre = vecData[static_cast<size_t>(c)];
   if (centre.isCurrentlyFixed) return;
 
-  // 4.-7. Raise the centre, sink the ring.
+  // Raise the centre, sink the ring; a sticky bubble holds until popped.
   Vec3& pc = newPos[static_cast<size_t>(c)];
   pc.z = isStickyBubble ? -3.0f : -2.5f;
   const std::array<int, 8> ring{c + 1,        c - 1,        c + xmax,     c - xmax,
@@ -756,7 +767,7 @@ void SlimeSimulation::CreateBubbleEffect() {
     }
   }
 
-  // 8. Sound.
+  // Sound, unless one already plays.
   if (audioBubble && !audioBubble->isPlaying()) {
     engine::SceneNode& src = audioBubble->Node();
     src.SetPosition({pc.x, pc.y, src.Position().z});
