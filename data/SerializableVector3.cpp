@@ -5,7 +5,15 @@
 namespace slimetoy {
 
 std::string SerializableVector3::ToString() const {
-  return "[" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatFloat(z) + "]";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "[" + string.
+  std::string out = "[";
+  out += FormatFloat(x);
+  out += ", ";
+  out += FormatFloat(y);
+  out += ", ";
+  out += FormatFloat(z);
+  out += "]";
+  return out;
 }
 
 }  // namespace slimetoy

@@ -132,9 +132,8 @@ std::string ResolveData(const PathState& s) {
   if (!s.dataOverride.empty()) return s.dataOverride;
   if (std::string v = Env("SLIMETOY_DATA_DIR"); !v.empty()) return v;
   if (std::string v = Env("XDG_DATA_HOME"); !v.empty()) return files::Join(v, "slimetoy");
-  std::string home = Env("HOME");
-  if (home.empty()) home = ".";
-  return files::Join(home, ".local/share/slimetoy");
+  const std::string home = Env("HOME");
+  return files::Join(home.empty() ? std::string_view(".") : std::string_view(home), ".local/share/slimetoy");
 }
 
 std::string ResolveAssets(const PathState& s) {

@@ -20,7 +20,9 @@ const char* const kSounds[] = {"SlimeMove.wav", "Bubble.wav", "BubblePop.wav", "
 std::string Generator() { return testsupport::AssetDir() + "/../slimetoy-soundgen"; }
 
 int RunGenerator(const std::string& args) {
-  std::string cmd = "'" + Generator() + "' " + args + " > /dev/null 2>&1";
+  std::string cmd = "'";  // appended: GCC 12 warns falsely (-Wrestrict) about "'" + string
+  cmd += Generator();
+  cmd += "' " + args + " > /dev/null 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

@@ -95,7 +95,7 @@ TEST(RenderToTextureWithoutGl, RenderingNeedsARendererButReadableCopiesDoNot) {
   EXPECT_THROW(CommonUtils::RenderToTexture(cam, 8, 8), InvalidOperationError);
   Texture2D src(2, 2, false);
   src.SetPixel(1, 0, {1, 0, 0, 1});
-  src.name = "t";
+  src.name = std::string(1, 't');  // not = "t": GCC 12 warns falsely (-Wrestrict) about that assignment
   auto copy = CommonUtils::TextureToReadable(src);
   EXPECT_EQ(copy->GetPixels32(), src.GetPixels32());
   Renderer::SetCurrent(saved);
