@@ -152,6 +152,54 @@ const std::vector<Component*>& Scene::CallOrder() {
   return registry_;
 }
 
+namespace {
+
+// Every node of the subtree, parents before children, siblings in order.
+void Preorder(SceneNode* node, std::vector<SceneNode*>& out) {
+  out.push_back(node);
+  for (size_t i = 0; i < node->ChildCount(); ++i) Preorder(node->Child(i), out);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<SceneNode>> Scene::TakeKeptRoots() {
+  if (inFrame_) throw InvalidOperationError("Scene::TakeKeptRoots called from inside a frame");
+  // What is marked for destruction goes first, so nothing pending refers to a leaving node.
+  FlushDestroyed();
+  std::vector<std::unique_ptr<SceneNode>> kept;
+  for (auto it = roots_.begin(); it != roots_.end();) {
+    if (!(*it)->keepAcrossLoads_) {
+      ++it;
+      continue;
+    }
+    std::vector<SceneNode*> subtree;
+    Preorder(it->get(), subtree);
+    std::vector<const Component*> leaving;
+    for (SceneNode* n : subtree)
+      for (const auto& c : n->components_) leaving.push_back(c.get());
+    auto isLeaving = [&](const Component* c) { return std::find(leaving.begin(), leaving.end(), c) != leaving.end(); };
+    std::erase_if(registry_, isLeaving);
+    std::erase_if(pendingCreate_, isLeaving);
+    kept.push_back(std::move(*it));
+    it = roots_.erase(it);
+  }
+  return kept;
+}
+
+void Scene::AdoptRoots(std::vector<std::unique_ptr<SceneNode>> roots) {
+  std::vector<SceneNode*> nodes;
+  for (const auto& r : roots) Preorder(r.get(), nodes);
+  for (SceneNode* n : nodes) {
+    n->scene_ = this;
+    for (const auto& c : n->components_) {
+      c->sequence_ = nextSequence_++;
+      registry_.push_back(c.get());
+    }
+  }
+  sorted_ = false;
+  roots_.insert(roots_.begin(), std::make_move_iterator(roots.begin()), std::make_move_iterator(roots.end()));
+}
+
 std::vector<SceneNode*> Scene::Roots() const {
   std::vector<SceneNode*> out;
   for (const auto& r : roots_) out.push_back(r.get());

@@ -65,6 +65,14 @@ class Scene {
   // Every live component, in call order.
   const std::vector<Component*>& CallOrder();
 
+  // Scene changes (SceneManager): the roots marked to keep across loads
+  // (SceneNode::SetKeepAcrossLoads) taken out of this scene whole, their
+  // components' lifecycle state and tasks untouched; not between a frame's steps.
+  std::vector<std::unique_ptr<SceneNode>> TakeKeptRoots();
+  // Puts such roots into this scene, before its own roots and in their order;
+  // within each Order() their components come after those that exist already.
+  void AdoptRoots(std::vector<std::unique_ptr<SceneNode>> roots);
+
  private:
   friend class SceneNode;
   friend class Component;

@@ -56,10 +56,12 @@ void Build(int buildIndex, Scene& scene) {
 }
 
 // Makes `next` the active scene; the old scene is destroyed (its components
-// see OnDisable/OnDestroy) before anything of the new one is created.
+// see OnDisable/OnDestroy) before anything of the new one is created, except
+// its roots marked to keep across loads, which move into `next`.
 Scene& Replace(std::unique_ptr<Scene> next) {
   State& s = S();
   std::unique_ptr<Scene> old = std::move(s.active);
+  if (old) next->AdoptRoots(old->TakeKeptRoots());
   s.active = std::move(next);
   old.reset();
   return *s.active;

@@ -53,8 +53,10 @@ class SceneManager {
   static Scene& ActiveScene();
 
   // Replaces the active scene by a freshly built one at the next Tick (the end
-  // of the current frame). An unlisted index or name is logged as an error and
-  // changes nothing.
+  // of the current frame). Root nodes marked SetKeepAcrossLoads move into the
+  // new scene (before its own roots, already there when its components are
+  // created); the rest is destroyed. An unlisted index or name is logged as an
+  // error and changes nothing.
   static void LoadScene(int buildIndex);
   static void LoadScene(const std::string& name);
   // Builds the scene over the next Ticks while the current one keeps running,
@@ -66,8 +68,8 @@ class SceneManager {
   // LoadScene, then advances the oldest LoadSceneAsync by one step.
   static void Tick();
 
-  // Destroys the active scene (its components see OnDisable/OnDestroy) and any
-  // scene being loaded; leaves an empty list and a fresh empty active scene.
+  // Destroys the active scene (its components see OnDisable/OnDestroy; kept
+  // nodes too) and any scene being loaded; leaves an empty list and a fresh empty active scene.
   // The main loop calls it at shut-down; tests call it between cases.
   static void Reset();
 };

@@ -36,6 +36,13 @@ class SceneNode {
   void SetActive(bool on);
 
   Scene& GetScene() const { return *scene_; }
+  // Marks the node to outlive its scene: when SceneManager replaces the
+  // active scene, every root node with the mark moves, with its subtree and
+  // its running components (no new lifecycle calls), into the next scene
+  // instead of being destroyed. The mark counts on root nodes only; below a
+  // root it waits until the node becomes one.
+  void SetKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
+  bool KeepsAcrossLoads() const { return keepAcrossLoads_; }
   // True from Scene::Destroy until the node is freed at the end of the frame.
   bool IsDestroyPending() const { return destroyPending_; }
   // Every node gets a serial number when it is made; serials are never
@@ -156,6 +163,7 @@ class SceneNode {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
+  bool keepAcrossLoads_ = false;
   SceneNode* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneNode>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,32 @@ struct Probe : Component {
                        (GetScene().FindNode("sibling") ? "yes" : "no"));
   }
   void OnDestroy() override { gEvents->push_back(id + ".destroy"); }
+};
+
+// Counts its lifecycle calls and the steps of a task that never ends.
+struct Keeper : Component {
+  int creates = 0, starts = 0, updates = 0, taskSteps = 0, destroys = 0;
+  void OnCreate() override {
+    ++creates;
+    StartTask(Count());
+  }
+  void OnStart() override { ++starts; }
+  void OnUpdate() override { ++updates; }
+  void OnDestroy() override {
+    ++destroys;
+    if (gEvents) gEvents->push_back("keeper.destroy");
+  }
+  FrameTask Count() {
+    for (;;) {
+      ++taskSteps;
+      co_await NextFrame{};
+    }
+  }
+};
+
+// Says on creation whether its scene holds a node named "kept".
+struct KeptLooker : Component {
+  void OnCreate() override { gEvents->push_back(GetScene().FindNode("kept") ? "sees kept" : "no kept"); }
 };
 
 // Asks for a scene change from inside a frame.
@@ -146,6 +173,75 @@ TEST_F(SceneManagerTest, SceneWithoutLoaderStartsEmptyAndFailingLoaderSurfaces) 
   SceneManager::LoadScene("Loading");  // still usable afterwards
   SceneManager::Tick();
   EXPECT_EQ(SceneManager::ActiveScene().Name(), "Loading");
+}
+
+// A kept root goes on running in the next scene: no second creation, its
+// task and per-frame step carry on, its subtree comes along, and the new
+// scene's components already see it; the rest of the old scene is gone.
+TEST_F(SceneManagerTest, NodesMarkedToKeepMoveIntoTheNextSceneStillRunning) {
+  SceneManager::LoadScene("Loading");
+  SceneManager::Tick();
+  Scene& first = SceneManager::ActiveScene();
+  SceneManager::RegisterScene("Next", [](Scene& s) { s.CreateNode("looker").AddComponent<KeptLooker>(); });
+  SceneNode& kept = first.CreateNode("kept");
+  Keeper& keeper = kept.AddComponent<Keeper>();
+  SceneNode& child = kept.CreateChild("child");
+  Keeper& childKeeper = child.AddComponent<Keeper>();
+  SceneNode& doomed = kept.CreateChild("doomed");
+  first.Destroy(&doomed);  // marked, not yet freed: it must not travel
+  kept.SetKeepAcrossLoads(true);
+  SceneNode& below = first.CreateNode("parent").CreateChild("markedChild");
+  below.SetKeepAcrossLoads(true);  // not a root: goes with its scene
+  Frame();
+  ASSERT_EQ(keeper.updates, 1);
+  const int stepsBefore = keeper.taskSteps;
+
+  SceneManager::LoadScene("Next");
+  Frame();  // the load happens at the end of this frame
+  Scene& second = SceneManager::ActiveScene();
+  ASSERT_NE(&second, &first);
+  EXPECT_EQ(events, (std::vector<std::string>{"sees kept"}));
+  ASSERT_EQ(second.Roots().front(), &kept);
+  EXPECT_EQ(&kept.GetScene(), &second);
+  EXPECT_EQ(&child.GetScene(), &second);
+  EXPECT_EQ(kept.ChildCount(), 1u);
+  EXPECT_EQ(second.FindNode("markedChild", true), nullptr);
+  EXPECT_EQ(second.FindNode("switch", true), nullptr);
+
+  Frame();
+  for (Keeper* k : {&keeper, &childKeeper}) {
+    EXPECT_EQ(k->creates, 1);
+    EXPECT_EQ(k->starts, 1);
+    EXPECT_EQ(k->destroys, 0);
+  }
+  EXPECT_EQ(keeper.updates, 3);
+  EXPECT_EQ(keeper.taskSteps, stepsBefore + 2);
+  const auto& order = second.CallOrder();
+  EXPECT_NE(std::find(order.begin(), order.end(), &keeper), order.end());
+
+  // Destroying it in its new scene works as for any node; a reset ends it too.
+  second.Destroy(&child);
+  Frame();
+  EXPECT_EQ(kept.ChildCount(), 0u);
+  SceneManager::Reset();
+  EXPECT_EQ(events.back(), "keeper.destroy");
+}
+
+TEST_F(SceneManagerTest, AKeptNodeAlsoSurvivesABackgroundLoad) {
+  SceneManager::LoadScene("Loading");
+  SceneManager::Tick();
+  SceneManager::RegisterScene("Next", [](Scene& s) { s.CreateNode("looker").AddComponent<KeptLooker>(); });
+  SceneNode& kept = SceneManager::ActiveScene().CreateNode("kept");
+  Keeper& keeper = kept.AddComponent<Keeper>();
+  kept.SetKeepAcrossLoads(true);
+  std::shared_ptr<SceneLoad> load = SceneManager::LoadSceneAsync("Next");
+  while (!load->isDone()) Frame();
+  EXPECT_EQ(SceneManager::ActiveScene().Roots().front(), &kept);
+  EXPECT_EQ(events, (std::vector<std::string>{"sees kept"}));
+  const int updates = keeper.updates;
+  Frame();
+  EXPECT_EQ(keeper.updates, updates + 1);
+  EXPECT_EQ(keeper.creates, 1);
 }
 
 }  // namespace
