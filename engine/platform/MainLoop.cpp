@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/ads/TestAdNetwork.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Files.h"
@@ -38,6 +39,7 @@ MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
   if (settings_.headless) {
     headlessContext_ = std::make_unique<EglContext>();
     Screen::SetSize(settings_.width, settings_.height);
+    ads::TestAdNetwork::Instance().SetSteppedClock(true);
   } else {
     window_ = std::make_unique<Window>(settings_.title, settings_.width, settings_.height);
     SDL_StopTextInput();  // on only while an input field wants typed text
@@ -63,6 +65,7 @@ MainLoop::~MainLoop() {
   renderer_.reset();
   headlessContext_.reset();
   window_.reset();
+  if (settings_.headless) ads::TestAdNetwork::Instance().SetSteppedClock(false);
 }
 
 GlContext& MainLoop::Context() {
@@ -109,6 +112,7 @@ void MainLoop::Frame() {
   PollEvents();
   if (frameStart_) frameStart_(frames_);
   Time::BeginFrame(dt);
+  if (settings_.headless) ads::TestAdNetwork::Instance().AdvanceClock(dt);
   FingerInput::Update();
   SceneManager::ActiveScene().Frame();
   SceneManager::Tick();

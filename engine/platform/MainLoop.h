@@ -3,7 +3,9 @@
 //   1. the window's events: mouse, touch and keys through InputRouter
 //      (headless: none), then the frame-start hook (input scripts feed here)
 //   2. Time::BeginFrame(dt): the real frame time in a window (at most 1/3 s),
-//      the fixed headlessFrameTime headless, so headless runs repeat exactly
+//      the fixed headlessFrameTime headless, so headless runs repeat exactly;
+//      headless, the ad network's clock advances by the same step (its
+//      answers then come at the same frame every run)
 //   3. FingerInput::Update()
 //   4. the active scene's Frame(), then SceneManager::Tick()
 //   5. the audio mixer's Update() (the sources' state advances headless too)
