@@ -8,9 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "ads/AdManager.h"
+#include "ads/AdTryOut.h"
 #include "app/AppComponents.h"
 #include "app/GameManager.h"
 #include "app/InputScript.h"
+#include "engine/ads/TestAdNetwork.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
@@ -87,6 +90,9 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   if (cl.seed) engine::Random::Seed(*cl.seed);
   engine::Time::SetVSyncCount(cl.vsync ? 1 : 0);
   GameManager::startSlimeOverride = cl.slime;
+  AdManager::overrides.offline = cl.adsOffline;
+  AdManager::overrides.failLoads = cl.adsFail;
+  AdManager::overrides.countdownSeconds = cl.adsCountdown;
 
   // Where a window cannot be, the run becomes a short headless demo.
   bool demo = false;
@@ -143,6 +149,8 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     }
     engine::SceneManager::LoadScene(scene);
     engine::SceneManager::Tick();
+    AdTryOut::Kind tryOut;
+    if (AdTryOut::ParseKind(cl.adsShow, tryOut)) AdTryOut::Start(tryOut);
 
     if (script) loop->SetFrameStart([&script](int64_t frame) { script->Feed(frame); });
     std::optional<int64_t> frames;
@@ -175,6 +183,7 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   // Shut-down: what the user changed is kept, then the scene goes while GL lives.
   engine::Prefs::Save();
   engine::SceneManager::Reset();
+  engine::ads::TestAdNetwork::Instance().Shutdown();
   loop.reset();
   engine::log::OpenFile("");
   return status;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdManager.h"
 #include "app/FingerPanel.h"
 #include "app/GameManager.h"
 #include "app/Initialization.h"
@@ -59,6 +60,12 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   });
   registry.Register("UIGallery", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<UIGallery>(node, j);
+  });
+  // {"type": "AdManager", "settings": "Settings/Ads"}
+  registry.Register("AdManager", [](SceneNode& node, const Json& j) -> Component& {
+    auto& c = AddConfigured<AdManager>(node, j);
+    c.settingsPath = json::GetString(j, "settings", c.settingsPath);
+    return c;
   });
   registry.Register("Initialization", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<Initialization>(node, j);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "ads/AdTryOut.h"
 #include "engine/core/Errors.h"
 
 namespace slimetoy {
@@ -60,6 +61,17 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       cl.vsync = false;
     } else if (a == "--stats") {
       cl.stats = true;
+    } else if (a == "--ads-offline") {
+      cl.adsOffline = true;
+    } else if (a == "--ads-fail") {
+      cl.adsFail = true;
+    } else if (a == "--ads-countdown") {
+      cl.adsCountdown = static_cast<float>(ParseNumber<int>(a, value(), 1, 3600));
+    } else if (a == "--ads-show") {
+      cl.adsShow = value();
+      AdTryOut::Kind kind;
+      if (!AdTryOut::ParseKind(cl.adsShow, kind))
+        throw engine::ArgumentError("--ads-show needs rewarded or interstitial, not '" + cl.adsShow + "'");
     } else {
       throw engine::ArgumentError("unknown option '" + a + "' (see --help)");
     }
@@ -83,6 +95,11 @@ std::string CommandLine::Usage() {
          "  --size WxH          window or frame size in pixels (default 540x960)\n"
          "  --no-vsync          do not wait for the screen's vertical blank\n"
          "  --stats             print the time to the first frame and the frame times\n"
+         "  --ads-offline       the test ad network reports no network (videos say so)\n"
+         "  --ads-fail          every advert load of the test ad network fails\n"
+         "  --ads-countdown S   test adverts count down S seconds (default: Settings/Ads.json)\n"
+         "  --ads-show KIND     offer a test advert by itself: rewarded (once loaded) or\n"
+         "                      interstitial (once loaded and 30 s after the start)\n"
          "  --data-dir DIR      user data folder (default $XDG_DATA_HOME/slimetoy)\n"
          "  --assets DIR        asset folder (default: the one installed with the program)\n"
          "  -h, --help          this text\n"

@@ -24,6 +24,11 @@ struct CommandLine {
   bool vsync = true;
   bool stats = false;              // print start-up and frame times at the end
   float headlessFrameTime = 1.0f / 30;  // fixed frame time of headless runs, seconds
+  // The built-in test ad network, for trying adverts by hand.
+  bool adsOffline = false;                  // report no network
+  bool adsFail = false;                     // every advert load fails
+  std::optional<float> adsCountdown;        // advert countdowns last this many seconds
+  std::string adsShow;                      // "rewarded" or "interstitial": offer one by itself
 
   // Throws engine::ArgumentError with a message naming the bad option.
   static CommandLine Parse(const std::vector<std::string>& args);

@@ -14,7 +14,8 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   CommandLine cl = CommandLine::Parse({"--headless", "--frames", "120", "--script", "drag.json", "--screenshot",
                                        "out.png", "--seed", "4294967295", "--slime", "Slime3", "--scene", "Showcase",
                                        "--size", "360x640", "--no-vsync", "--data-dir", "/tmp/d", "--assets", "/tmp/a",
-                                       "--stats"});
+                                       "--stats", "--ads-offline", "--ads-fail", "--ads-countdown", "3", "--ads-show",
+                                       "interstitial"});
   EXPECT_TRUE(cl.headless);
   EXPECT_EQ(cl.frames, 120);
   EXPECT_EQ(cl.script, "drag.json");
@@ -28,6 +29,10 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_EQ(cl.dataDir, "/tmp/d");
   EXPECT_EQ(cl.assets, "/tmp/a");
   EXPECT_TRUE(cl.stats);
+  EXPECT_TRUE(cl.adsOffline);
+  EXPECT_TRUE(cl.adsFail);
+  EXPECT_EQ(cl.adsCountdown, 3.0f);
+  EXPECT_EQ(cl.adsShow, "interstitial");
 
   CommandLine defaults = CommandLine::Parse({});
   EXPECT_FALSE(defaults.headless);
@@ -35,6 +40,15 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_EQ(defaults.width, 540);
   EXPECT_EQ(defaults.height, 960);
   EXPECT_TRUE(defaults.vsync);
+  EXPECT_FALSE(defaults.adsOffline || defaults.adsFail || defaults.adsCountdown);
+  EXPECT_EQ(defaults.adsShow, "");
+
+  // Every option is in the help text.
+  const std::string usage = CommandLine::Usage();
+  for (const char* option : {"--headless", "--frames", "--screenshot", "--script", "--seed", "--slime", "--scene",
+                             "--size", "--no-vsync", "--stats", "--data-dir", "--assets", "--ads-offline",
+                             "--ads-fail", "--ads-countdown", "--ads-show", "--help"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, BadOptionsAreRefusedWithAMessageNamingThem) {
@@ -52,6 +66,8 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessageNamingThem) {
       {{"--size", "8x960"}, "--size needs a number from 16 to 8192, not '8'"},
       {{"--size", "540x"}, "not ''"},
       {{"--headless", "--script"}, "--script needs a value"},
+      {{"--ads-countdown", "0"}, "--ads-countdown needs a number from 1 to 3600"},
+      {{"--ads-show", "banner"}, "--ads-show needs rewarded or interstitial, not 'banner'"},
   };
   for (const Case& c : cases) {
     try {
