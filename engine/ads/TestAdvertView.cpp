@@ -91,12 +91,12 @@ Text& Words(SceneNode& n, std::string text, float size, Rgba color, bool bold = 
 
 // A rounded button with a centred label; `onPress` runs on a click.
 ui::Button& PillButton(SceneNode& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, Rgba fill,
-                       const std::string& label, Rgba labelColor, std::function<void()> onPress) {
+                       const std::string& label, float fontSize, Rgba labelColor, std::function<void()> onPress) {
   SceneNode& n = Box(parent, name, anchor, position, size);
   Paint(n, fill, size.y / 2, true);
   auto& b = n.AddComponent<ui::Button>();
   b.onClick.AddListener(std::move(onPress));
-  Words(Stretched(n, "Label"), label, size.y * 0.4f, labelColor, true);
+  Words(Stretched(n, "Label"), label, fontSize, labelColor, true).horizontalOverflow = ui::HorizontalWrapMode::Overflow;
   return b;
 }
 
@@ -183,7 +183,7 @@ void TestAdvertView::Build() {
   body_ = &Words(Box(card, "AdvertBody", {0.5f, 1}, {0, -352}, {400, 110}),
                  kind_ == Kind::Rewarded ? kRewardedBody : kInterstitialBody, 21, kSoftInk, false,
                  TextAnchor::UpperCenter);
-  PillButton(card, "AdvertLearnMore", {0.5f, 0}, {0, 34}, {240, 68}, kPink, "Learn more", kWhite,
+  PillButton(card, "AdvertLearnMore", {0.5f, 0}, {0, 34}, {240, 68}, kPink, "Learn more", 27, kWhite,
              [this] { OnLearnMore(); });
 
   SceneNode& track = Box(root, "AdvertProgress", {0.5f, 0}, {0, 150}, {kProgressWidth, 12});
@@ -195,13 +195,13 @@ void TestAdvertView::Build() {
   // Asked when a rewarded advert is closed before its end.
   confirm_ = &Stretched(root, "AdvertConfirm");
   Paint(*confirm_, {0.04f, 0.02f, 0.08f, 0.6f}, 0, true);
-  SceneNode& ask = Box(*confirm_, "Card", {0.5f, 0.5f}, {0, 0}, {440, 280});
+  SceneNode& ask = Box(*confirm_, "Card", {0.5f, 0.5f}, {0, 0}, {464, 280});
   Paint(ask, kCard, 30);
   Words(Box(ask, "Title", {0.5f, 1}, {0, -36}, {400, 40}), "Close the advert?", 30, kInk, true);
   Words(Box(ask, "Text", {0.5f, 1}, {0, -88}, {400, 60}), "You will not get the reward.", 23, kSoftInk);
-  PillButton(ask, "AdvertCloseAnyway", {0.5f, 0}, {-104, 34}, {180, 64}, {0.93f, 0.90f, 0.97f, 1}, "Close", kInk,
-             [this] { Close(); });
-  PillButton(ask, "AdvertKeepWatching", {0.5f, 0}, {104, 34}, {180, 64}, kPink, "Keep watching", kWhite,
+  PillButton(ask, "AdvertCloseAnyway", {0.5f, 0}, {-106, 34}, {196, 64}, {0.93f, 0.90f, 0.97f, 1}, "Close", 22,
+             kInk, [this] { Close(); });
+  PillButton(ask, "AdvertKeepWatching", {0.5f, 0}, {106, 34}, {196, 64}, kPink, "Keep watching", 22, kWhite,
              [this] { confirm_->SetActive(false); });
   confirm_->SetActive(false);
 
