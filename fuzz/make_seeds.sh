@@ -14,7 +14,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DSLIMETOY_FUZZ=ON -DSLIMETOY_TESTS=OFF -DSLIMETOY_BENCH=OFF >/dev/null
 ninja -C "$build" slimetoy-fuzz-seeds
 
-dirs=(png jpeg wav prefs material mesh node_template scene slime_json input_script)
+dirs=(png jpeg wav prefs material mesh node_template scene slime_json input_script ad_settings)
 for d in "${dirs[@]}"; do
   rm -rf "${corpus:?}/$d"
   mkdir -p "$corpus/$d"
@@ -33,6 +33,9 @@ cp "$root/assets/Meshes/ChildObject.node.json" "$corpus/node_template/"
 cp "$root/assets/Slimes/Slime1.json" "$root/assets/Slimes/Slime4.json" "$corpus/slime_json/"
 echo '{}' > "$corpus/slime_json/zero.json"
 cp "$root"/assets/Scripts/*.json "$corpus/input_script/"
+cp "$root/assets/Settings/Ads.json" "$corpus/ad_settings/"
+readme_example 4 > "$corpus/ad_settings/readme_example.json"
+echo '{"testNetwork": {"loadDelay": 0, "rewardedSeconds": 1, "rewardAmount": 2.5}}' > "$corpus/ad_settings/edges.json"
 cat > "$corpus/input_script/every_step.json" <<'JSON'
 {"steps": [
   {"wait": 2},

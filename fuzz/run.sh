@@ -25,6 +25,7 @@ targets=(
   "scene_file_fuzz scene node.dict"
   "slime_json_fuzz slime_json slime_json.dict"
   "input_script_fuzz input_script input_script.dict"
+  "ad_settings_fuzz ad_settings ad_settings.dict"
 )
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
