@@ -220,11 +220,17 @@ void TestAdvertView::FitCanvas() {
 void TestAdvertView::Refresh() {
   const int whole = static_cast<int>(std::ceil(secondsLeft_));
   const bool done = secondsLeft_ <= 0;
-  if (kind_ == Kind::Rewarded) {
-    status_->text = rewardEarned_ ? "Reward earned!\nClose the advert to go on."
-                                  : "Reward in " + std::to_string(whole) + " s";
-  } else {
-    status_->text = done ? "Thanks for watching" : "Ends in " + std::to_string(whole) + " s\nYou can close it at any time";
+  // The words change once a second; only then is the text rebuilt.
+  const int shown = rewardEarned_ ? -1 : whole;
+  if (shown != shownSecond_) {
+    shownSecond_ = shown;
+    if (kind_ == Kind::Rewarded) {
+      status_->text = rewardEarned_ ? "Reward earned!\nClose the advert to go on."
+                                    : "Reward in " + std::to_string(whole) + " s";
+    } else {
+      status_->text = done ? "Thanks for watching"
+                           : "Ends in " + std::to_string(whole) + " s\nYou can close it at any time";
+    }
   }
   const float fraction = std::clamp(1.0f - secondsLeft_ / seconds_, 0.0f, 1.0f);
   if (auto* r = progressFill_->Node().GetComponent<RectTransform>())

@@ -73,6 +73,7 @@ class TestAdvertView : public Component {
   float secondsLeft_ = 5;
   bool rewardEarned_ = false;
   bool closed_ = false;
+  int shownSecond_ = -2;  // the whole seconds the status text shows (-1: the reward's words)
   Hooks hooks_;
   SceneNode* confirm_ = nullptr;
   ui::Text* status_ = nullptr;
