@@ -24,11 +24,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ads/AdSettings.h"
 #include "engine/ads/AdNetwork.h"
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 
 namespace engine {
 class MainThreadQueue;
