@@ -4,6 +4,7 @@
 // stepped clock together.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -350,6 +351,29 @@ TEST_F(AdManagerTest, WithoutItsSettingsFileTheManagerSaysSoAndNoAdvertLoads) {
   Frames(40);
   EXPECT_FALSE(Ads().VideoAdLoaded());
   EXPECT_TRUE(log.Has(LogLevel::Info, "HandleRewardBasedVideoFailedToLoad event received with message: Not initialised"));
+}
+
+// The main scene holds the two parts as they are (inline until scenes can
+// include part files): the manager among its roots, the alert among the
+// pop-up dialogs.
+TEST(AdScenePartsTest, TheMainSceneCarriesThePartFilesUnchanged) {
+  const nlohmann::json scene =
+      nlohmann::json::parse(engine::files::ReadText(testsupport::AssetDir() + "/Scenes/GameScene.scene.json"));
+  const nlohmann::json* manager = nullptr;
+  const nlohmann::json* alert = nullptr;
+  std::function<void(const nlohmann::json&, const nlohmann::json*)> walk = [&](const nlohmann::json& nodes,
+                                                                              const nlohmann::json* parent) {
+    for (const nlohmann::json& n : nodes) {
+      if (n.value("name", "") == "AdManager" && !parent) manager = &n;
+      if (n.value("name", "") == "AlertPanel" && parent && parent->value("name", "") == "PopUpDialog") alert = &n;
+      if (n.contains("children")) walk(n["children"], &n);
+    }
+  };
+  walk(scene["nodes"], nullptr);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(*manager, PartFile("Ads"));
+  EXPECT_EQ(*alert, PartFile("AlertPanel"));
 }
 
 }  // namespace
