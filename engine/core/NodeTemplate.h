@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,6 +22,12 @@ class NodeTemplate {
   explicit NodeTemplate(std::string rootName);
   // A template built from the node format of NodeFile.h; FormatError when malformed.
   static std::shared_ptr<NodeTemplate> FromJson(const nlohmann::json& json);
+  // The template a component setting names, as scene files and templates
+  // give row templates: an asset path ("UI/ScrollerRow", loaded through
+  // Resources, shared) or an inline node object. A path that finds no
+  // template is a warning naming `key` and gives null; any other value, or
+  // a malformed inline node, is a FormatError naming `key`.
+  static std::shared_ptr<NodeTemplate> FromSetting(const nlohmann::json& value, std::string_view key);
   ~NodeTemplate();
   NodeTemplate(const NodeTemplate&) = delete;
   NodeTemplate& operator=(const NodeTemplate&) = delete;

@@ -214,6 +214,50 @@ TEST_F(TempAssetsTest, NodeFileBuildsTreeWithTransformsLayersAndComponents) {
   EXPECT_EQ(Light::AllLights().size(), lightsBefore + 1);
 }
 
+// A component whose setting names a row template, as widget factories read them.
+struct TemplateHolder : Component {
+  std::shared_ptr<NodeTemplate> row;
+};
+
+TEST_F(TempAssetsTest, TemplateSettingsNameAnAssetOrCarryTheNodeInline) {
+  ComponentRegistry::Instance().Register("TemplateHolder", [](SceneNode& n, const nlohmann::json& j) -> Component& {
+    auto& c = n.AddComponent<TemplateHolder>();
+    if (j.contains("row")) c.row = NodeTemplate::FromSetting(j["row"], "row");
+    return c;
+  });
+  Write("UI/Row.node.json", R"({"name": "Row", "children": [{"name": "Label"}]})");
+  auto byPath = NodeTemplate::FromSetting("UI/Row", "row");
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_EQ(byPath, Resources::Load<NodeTemplate>("UI/Row")) << "shared with the store";
+  auto inline_ = NodeTemplate::FromSetting(nlohmann::json::parse(R"({"name": "Inline", "children": [{"name": "A"}]})"), "row");
+  ASSERT_NE(inline_, nullptr);
+  EXPECT_EQ(inline_->Root().Child(0)->Name(), "A");
+
+  EXPECT_EQ(NodeTemplate::FromSetting("UI/Gone", "row"), nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "Missing node template asset: UI/Gone (row)"));
+  EXPECT_EQ(NodeTemplate::FromSetting("../Row", "row"), nullptr) << "paths stay inside the asset folder";
+  for (const char* bad : {R"(42)", R"({"children": []})", R"([])"}) {
+    try {
+      NodeTemplate::FromSetting(nlohmann::json::parse(bad), "row");
+      ADD_FAILURE() << bad;
+    } catch (const FormatError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("row: ", 0), 0u) << e.what();
+    }
+  }
+
+  // Templates naming templates: a nested one loads, one naming itself gets no
+  // template there (an error) instead of loading itself forever.
+  Write("UI/List.node.json", R"({"name": "List", "components": [{"type": "TemplateHolder", "row": "UI/Row"}]})");
+  Write("UI/Loop.node.json", R"({"name": "Loop", "components": [{"type": "TemplateHolder", "row": "UI/Loop"}]})");
+  auto list = Resources::Load<NodeTemplate>("UI/List");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Root().GetComponent<TemplateHolder>()->row, byPath);
+  auto loop = Resources::Load<NodeTemplate>("UI/Loop");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->Root().GetComponent<TemplateHolder>()->row, nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "node template UI/Loop contains itself"));
+}
+
 TEST_F(TempAssetsTest, UnloadReleasesOnlyWhatNothingHolds) {
   WritePng("Textures/Kept.png", 2, 2, {1, 1, 1, 1});
   WritePng("Textures/Dropped.png", 2, 2, {1, 1, 1, 1});
