@@ -14,6 +14,7 @@
 #include "engine/core/JsonValues.h"
 #include "engine/core/SceneNode.h"
 #include "gallery/UIGallery.h"
+#include "ui/WidgetComponents.h"
 
 namespace slimetoy {
 namespace {
@@ -73,6 +74,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   registry.Register("InitializationData", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<InitializationData>(node, j);
   });
+  RegisterWidgetComponents(registry);
 }
 
 }  // namespace slimetoy

@@ -1,7 +1,8 @@
 // The toy's own component types scene files may declare (GameManager, the
-// start-up components, the hint, the workshop and gallery owners), beside
+// start-up components, the hint, the workshop and gallery owners, the advert
+// manager, and through RegisterWidgetComponents the widgets of ui/), beside
 // the engine's (engine::RegisterEngineComponents). Settings per type are
-// listed in app/README.md.
+// listed in app/README.md and ui/README.md.
 #pragma once
 
 namespace engine {
