@@ -147,12 +147,27 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
                 << "/Scenes (there are: " << (names.empty() ? "none" : names) << ")\n";
       return 2;
     }
+    // A pretended notch and home indicator follow the screen size.
+    auto applySafeArea = [&cl] {
+      if (!cl.unsafeTop || !cl.unsafeBottom) return;
+      const int w = engine::Screen::Width(), h = engine::Screen::Height();
+      const int bottom = std::min(*cl.unsafeBottom, h);
+      const int top = std::min(*cl.unsafeTop, h - bottom);
+      engine::Screen::SetSafeArea(engine::Rect{0, static_cast<float>(bottom), static_cast<float>(w),
+                                               static_cast<float>(h - bottom - top)});
+    };
+    applySafeArea();
     engine::SceneManager::LoadScene(scene);
     engine::SceneManager::Tick();
     AdTryOut::Kind tryOut;
     if (AdTryOut::ParseKind(cl.adsShow, tryOut)) AdTryOut::Start(tryOut);
 
-    if (script) loop->SetFrameStart([&script](int64_t frame) { script->Feed(frame); });
+    if (script || cl.unsafeTop) {
+      loop->SetFrameStart([&script, &applySafeArea](int64_t frame) {
+        applySafeArea();
+        if (script) script->Feed(frame);
+      });
+    }
     std::optional<int64_t> frames;
     if (cl.frames) frames = *cl.frames;
     else if (cl.headless) frames = script ? script->FrameCount() : kDefaultHeadlessFrames;

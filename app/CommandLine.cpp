@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "ads/AdTryOut.h"
 #include "engine/core/Errors.h"
@@ -19,6 +21,15 @@ T ParseNumber(const std::string& option, const std::string& text, T min, T max) 
                                 std::to_string(max) + ", not '" + text + "'");
   }
   return value;
+}
+
+// "AxB" as two numbers: `form` names the shape in the message ("WIDTHxHEIGHT").
+std::pair<int, int> ParsePair(const std::string& option, const std::string& text, char separator, const char* form,
+                              int min, int max) {
+  size_t at = text.find(separator);
+  if (at == std::string::npos) throw engine::ArgumentError(option + " needs " + form + ", not '" + text + "'");
+  return {ParseNumber<int>(option, text.substr(0, at), min, max),
+          ParseNumber<int>(option, text.substr(at + 1), min, max)};
 }
 
 }  // namespace
@@ -52,11 +63,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     } else if (a == "--scene") {
       cl.scene = value();
     } else if (a == "--size") {
-      const std::string& v = value();
-      size_t x = v.find('x');
-      if (x == std::string::npos) throw engine::ArgumentError("--size needs WIDTHxHEIGHT, not '" + v + "'");
-      cl.width = ParseNumber<int>(a, v.substr(0, x), 16, 8192);
-      cl.height = ParseNumber<int>(a, v.substr(x + 1), 16, 8192);
+      std::tie(cl.width, cl.height) = ParsePair(a, value(), 'x', "WIDTHxHEIGHT", 16, 8192);
+    } else if (a == "--safe-area") {
+      std::tie(cl.unsafeTop, cl.unsafeBottom) = ParsePair(a, value(), ',', "TOP,BOTTOM", 0, 4096);
     } else if (a == "--no-vsync") {
       cl.vsync = false;
     } else if (a == "--stats") {
@@ -93,6 +102,8 @@ std::string CommandLine::Usage() {
          "  --slime NAME        open this slime (for example Slime1)\n"
          "  --scene NAME        open this scene of the asset folder (default GameScene)\n"
          "  --size WxH          window or frame size in pixels (default 540x960)\n"
+         "  --safe-area T,B     leave T pixels at the top and B at the bottom out of the safe\n"
+         "                      area, as a notch and a home indicator would (for example 44,34)\n"
          "  --no-vsync          do not wait for the screen's vertical blank\n"
          "  --stats             print the time to the first frame and the frame times\n"
          "  --ads-offline       the test ad network reports no network (videos say so)\n"

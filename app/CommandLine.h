@@ -29,6 +29,10 @@ struct CommandLine {
   bool adsFail = false;                     // every advert load fails
   std::optional<float> adsCountdown;        // advert countdowns last this many seconds
   std::string adsShow;                      // "rewarded" or "interstitial": offer one by itself
+  // Pixels at the top and bottom of the screen left out of the safe area, as
+  // a notch and a home indicator would (--safe-area TOP,BOTTOM); none: the whole screen.
+  std::optional<int> unsafeTop;
+  std::optional<int> unsafeBottom;
 
   // Throws engine::ArgumentError with a message naming the bad option.
   static CommandLine Parse(const std::vector<std::string>& args);

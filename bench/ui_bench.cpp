@@ -10,37 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchGl.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Gl.h"
-#include "engine/gfx/GlRenderer.h"
 #include "engine/platform/EngineComponents.h"
-#include "engine/platform/gl/EglContext.h"
-#include "engine/ui/CanvasRenderer.h"
 
 namespace {
 
-struct Gl {
-  std::unique_ptr<engine::EglContext> context;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  std::unique_ptr<engine::ui::CanvasRenderer> canvas;
-};
-
-Gl& Shared() {
-  static Gl gl = [] {
-    Gl g;
-    engine::Screen::SetSize(540, 960);
-    g.context = std::make_unique<engine::EglContext>();
-    g.renderer = std::make_unique<engine::GlRenderer>(*g.context);
-    g.canvas = std::make_unique<engine::ui::CanvasRenderer>();
-    return g;
-  }();
-  return gl;
-}
+using benchgl::Gl;
+using benchgl::Shared;
 
 std::string ShowcaseFile() {
   if (const char* src = std::getenv("SLIMETOY_SOURCE_DIR"); src && *src) {

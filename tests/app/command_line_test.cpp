@@ -15,7 +15,7 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
                                        "out.png", "--seed", "4294967295", "--slime", "Slime3", "--scene", "Showcase",
                                        "--size", "360x640", "--no-vsync", "--data-dir", "/tmp/d", "--assets", "/tmp/a",
                                        "--stats", "--ads-offline", "--ads-fail", "--ads-countdown", "3", "--ads-show",
-                                       "interstitial"});
+                                       "interstitial", "--safe-area", "44,34"});
   EXPECT_TRUE(cl.headless);
   EXPECT_EQ(cl.frames, 120);
   EXPECT_EQ(cl.script, "drag.json");
@@ -33,6 +33,8 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_TRUE(cl.adsFail);
   EXPECT_EQ(cl.adsCountdown, 3.0f);
   EXPECT_EQ(cl.adsShow, "interstitial");
+  EXPECT_EQ(cl.unsafeTop, 44);
+  EXPECT_EQ(cl.unsafeBottom, 34);
 
   CommandLine defaults = CommandLine::Parse({});
   EXPECT_FALSE(defaults.headless);
@@ -40,14 +42,15 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_EQ(defaults.width, 540);
   EXPECT_EQ(defaults.height, 960);
   EXPECT_TRUE(defaults.vsync);
+  EXPECT_FALSE(defaults.unsafeTop.has_value());
   EXPECT_FALSE(defaults.adsOffline || defaults.adsFail || defaults.adsCountdown);
   EXPECT_EQ(defaults.adsShow, "");
 
   // Every option is in the help text.
   const std::string usage = CommandLine::Usage();
   for (const char* option : {"--headless", "--frames", "--screenshot", "--script", "--seed", "--slime", "--scene",
-                             "--size", "--no-vsync", "--stats", "--data-dir", "--assets", "--ads-offline",
-                             "--ads-fail", "--ads-countdown", "--ads-show", "--help"})
+                             "--size", "--safe-area", "--no-vsync", "--stats", "--data-dir", "--assets",
+                             "--ads-offline", "--ads-fail", "--ads-countdown", "--ads-show", "--help"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -68,6 +71,8 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessageNamingThem) {
       {{"--headless", "--script"}, "--script needs a value"},
       {{"--ads-countdown", "0"}, "--ads-countdown needs a number from 1 to 3600"},
       {{"--ads-show", "banner"}, "--ads-show needs rewarded or interstitial, not 'banner'"},
+      {{"--safe-area", "44"}, "--safe-area needs TOP,BOTTOM, not '44'"},
+      {{"--safe-area", "44,-1"}, "--safe-area needs a number from 0 to 4096, not '-1'"},
   };
   for (const Case& c : cases) {
     try {

@@ -61,6 +61,26 @@ TEST(Program, UnderAVirtualDisplayTheWindowOpens) {
   ExpectPortraitPng(dir.File("window.png"));
 }
 
+TEST(Program, TheScrollerShowcasePlaysADragUnderAPretendedNotchAndHomeIndicator) {
+  testsupport::TempDir dir;
+  const std::string shot = dir.File("scroller.png");
+  const std::string script = testsupport::AssetDir() + "/Scripts/ScrollerDrag.json";
+  Result r = RunProgram(
+      "", "--headless --scene ScrollerShowcase --safe-area 44,34 --script '" + script + "' --screenshot '" + shot + "'",
+      dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectPortraitPng(shot);
+  auto picture = engine::ImageCodec::DecodePng(engine::files::ReadBytes(shot));
+  auto at = [&](int x, int yFromTop) {
+    return picture->GetPixels32()[static_cast<size_t>(x) + static_cast<size_t>(959 - yFromTop) * 540];
+  };
+  // The unsafe bands are shaded; just inside them the page is light again.
+  EXPECT_LT(at(270, 20).g, 160);
+  EXPECT_LT(at(270, 945).g, 160);
+  EXPECT_GT(at(5, 60).g, 200);
+  EXPECT_GT(at(5, 910).g, 200);
+}
+
 TEST(Program, BadInputEndsWithStatusTwoAndTheReason) {
   testsupport::TempDir dir;
   struct Case {
@@ -70,6 +90,7 @@ TEST(Program, BadInputEndsWithStatusTwoAndTheReason) {
       {"--headless --frames many", "--frames needs a number"},
       {"--headless --script /nonexistent/drag.json", "No script file /nonexistent/drag.json"},
       {"--headless --scene Nowhere", "no scene \"Nowhere\""},
+      {"--headless --safe-area 44", "--safe-area needs TOP,BOTTOM"},
   };
   for (const Case& c : cases) {
     Result r = RunProgram("", c.args, dir);
