@@ -196,6 +196,50 @@ TEST(SlimeCli, FailuresGoToStandardErrorWithStatusOne) {
   EXPECT_FALSE(engine::files::Exists(tmp.File("x.sdata")));
 }
 
+TEST(SlimeCli, BuildWithDefaultsLaysTheSourceOverThemRecordByRecord) {
+  testsupport::TempDir tmp;
+  engine::files::WriteAtomic(tmp.File("defaults.json"), std::string(R"({
+    "slime": {"fingerRadius": 2, "physicsSpeed": 0.5, "slimeMat1": {"name": "Base", "smoothness": 0.3}},
+    "material": {"txScale": {"x": 1, "y": 1, "z": 0}, "color": {"r": 1, "g": 1, "b": 1, "a": 1}},
+    "decoration": {"childObject": "ChildObject", "childCount": 60},
+    "decorationMaterial": {"name": "Deco"}})"));
+  engine::files::WriteAtomic(tmp.File("in.json"), std::string(R"({
+    "physicsSpeed": 0.9,
+    "slimeMat1": {"mainTx": "Tex"},
+    "decoData": [{"childCount": 7, "childMaterials": [{"mainTx": "Star"}, null]}]})"));
+  nrbf_fixtures::ProcessResult built =
+      Cli({"build", "--defaults", tmp.File("defaults.json"), tmp.File("in.json"), tmp.File("out.sdata")});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  MainData d = nrbf::Decode(engine::files::ReadBytes(tmp.File("out.sdata")));
+  EXPECT_EQ(d.fingerRadius, 2.0f);   // from the defaults
+  EXPECT_EQ(d.physicsSpeed, 0.9f);   // the source wins
+  EXPECT_EQ(d.fingerStrength, 0.0f); // in neither: zero
+  ASSERT_TRUE(d.slimeMat1);
+  EXPECT_EQ(d.slimeMat1->name, "Base");  // slime default, merged member by member
+  EXPECT_EQ(d.slimeMat1->smoothness, 0.3f);
+  EXPECT_EQ(d.slimeMat1->mainTx, "Tex");
+  EXPECT_EQ(d.slimeMat1->txScale.x, 1.0f);  // material default
+  EXPECT_FALSE(d.slimeMat2);
+  ASSERT_TRUE(d.decoData && d.decoData->size() == 1 && (*d.decoData)[0]);
+  const ChildElementData& set = *(*d.decoData)[0];
+  EXPECT_EQ(set.childObject, "ChildObject");
+  EXPECT_EQ(set.childCount, 7);
+  ASSERT_TRUE(set.childMaterials && set.childMaterials->size() == 2);
+  const auto& star = (*set.childMaterials)[0];
+  ASSERT_TRUE(star);
+  EXPECT_EQ(star->name, "Deco");            // decoration material default
+  EXPECT_EQ(star->txScale.y, 1.0f);         // ... laid over the material default
+  EXPECT_EQ(star->mainTx, "Star");
+  EXPECT_FALSE((*set.childMaterials)[1]);   // null stays null
+
+  engine::files::WriteAtomic(tmp.File("bad.json"), std::string(R"({"slimes": {}})"));
+  nrbf_fixtures::ProcessResult bad =
+      Cli({"build", "--defaults", tmp.File("bad.json"), tmp.File("in.json"), tmp.File("x.sdata")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("unknown record kind \"slimes\""), std::string::npos) << bad.err;
+  EXPECT_FALSE(engine::files::Exists(tmp.File("x.sdata")));
+}
+
 TEST(SlimeCli, ShareAndImportUseTheFolders) {
   testsupport::TempDir tmp;
   MainData shipped = nrbf_fixtures::Typical(), mine = nrbf_fixtures::Typical();
