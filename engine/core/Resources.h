@@ -3,7 +3,8 @@
 // "/": "Materials/NAME", "Textures/NAME", "UIImages/Childs/NAME",
 // "Meshes/NAME". Each kind has its own file (assets/README.md):
 //   Material      PATH.mat.json             (engine/gfx/AssetFiles.cpp)
-//   Texture2D     PATH.png (or PATH.jpg)    (engine/gfx/AssetFiles.cpp)
+//   Texture2D     PATH.png (or PATH.jpg)    (engine/gfx/AssetFiles.cpp); wrap
+//                 and filter mode from PATH.texture.json when present
 //   Mesh          PATH.mesh.json            (engine/gfx/AssetFiles.cpp)
 //   NodeTemplate  PATH.node.json
 // The layer that defines a kind of asset also loads it: the store itself only

@@ -32,6 +32,26 @@ std::shared_ptr<Texture2D> ResolveTexture(const std::string& ref) {
 
 Json ReadJson(const std::string& file) { return json::Parse(files::ReadText(file), files::FileName(file)); }
 
+// Import settings of a texture, from PATH.texture.json beside the image:
+// {"wrapMode": "Repeat" | "Clamp" | "Mirror", "filterMode": "Point" |
+// "Bilinear" | "Trilinear"}. Absent file or member: the default.
+void ApplyTextureSettings(const std::string& imageFile, Texture2D& tex) {
+  std::string file = imageFile.substr(0, imageFile.rfind('.')) + ".texture.json";
+  if (!files::Exists(file)) return;
+  Json j = ReadJson(file);
+  if (!j.is_object()) throw FormatError(file + ": expected an object");
+  for (const auto& [key, value] : j.items()) {
+    const std::string v = json::ToString(value, key);
+    if (key == "wrapMode" && v == "Repeat") tex.wrapMode = TextureWrapMode::Repeat;
+    else if (key == "wrapMode" && v == "Clamp") tex.wrapMode = TextureWrapMode::Clamp;
+    else if (key == "wrapMode" && v == "Mirror") tex.wrapMode = TextureWrapMode::Mirror;
+    else if (key == "filterMode" && v == "Point") tex.filterMode = FilterMode::Point;
+    else if (key == "filterMode" && v == "Bilinear") tex.filterMode = FilterMode::Bilinear;
+    else if (key == "filterMode" && v == "Trilinear") tex.filterMode = FilterMode::Trilinear;
+    else throw FormatError(file + ": unknown setting " + key + " = " + v);
+  }
+}
+
 std::vector<float> Numbers(const Json& j, const char* key, size_t stride) {
   if (!j.contains(key)) return {};
   const Json& list = j[key];
@@ -189,6 +209,7 @@ std::shared_ptr<Texture2D> Resources::Load<Texture2D>(std::string_view path) {
   auto read = [](const std::string& file, std::string name) {
     auto tex = std::make_shared<Texture2D>(1, 1, true);
     ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
+    ApplyTextureSettings(file, *tex);
     tex->name = std::move(name);
     return tex;
   };

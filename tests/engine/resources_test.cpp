@@ -131,6 +131,24 @@ TEST_F(TempAssetsTest, BrokenFilesAreLoggedAndGiveNull) {
   EXPECT_TRUE(log.Has(LogLevel::Error, "Teapot"));
 }
 
+TEST_F(TempAssetsTest, TextureSettingsFileSetsWrapAndFilterMode) {
+  WritePng("Textures/Plain.png", 2, 2, {1, 1, 1, 1});
+  WritePng("Textures/Spot.png", 2, 2, {1, 1, 1, 1});
+  Write("Textures/Spot.texture.json", R"({"wrapMode": "Clamp", "filterMode": "Point"})");
+  WritePng("Textures/Odd.png", 2, 2, {1, 1, 1, 1});
+  Write("Textures/Odd.texture.json", R"({"wrapMode": "Sideways"})");
+  auto plain = Resources::Load<Texture2D>("Textures/Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->wrapMode, TextureWrapMode::Repeat);
+  EXPECT_EQ(plain->filterMode, FilterMode::Bilinear);
+  auto spot = Resources::Load<Texture2D>("Textures/Spot");
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(spot->wrapMode, TextureWrapMode::Clamp);
+  EXPECT_EQ(spot->filterMode, FilterMode::Point);
+  EXPECT_EQ(Resources::Load<Texture2D>("Textures/Odd"), nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "unknown setting wrapMode = Sideways"));
+}
+
 TEST_F(TempAssetsTest, MaterialFileSetsEveryKindOfProperty) {
   WritePng("UIImages/Childs/Dot.png", 4, 4, {1, 0, 0, 1});
   WritePng("Textures/Grain.png", 2, 2, {0, 1, 0, 1});
