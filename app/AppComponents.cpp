@@ -71,8 +71,12 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   registry.Register("Initialization", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<Initialization>(node, j);
   });
+  // {"type": "InitializationData", "protos": [...], "protoColors": [...],
+  //  "decos": [...], "decoColors": [...]}: the workshop's option catalogue.
   registry.Register("InitializationData", [](SceneNode& node, const Json& j) -> Component& {
-    return AddConfigured<InitializationData>(node, j);
+    auto& c = AddConfigured<InitializationData>(node, j);
+    c.ReadCatalogue(j);
+    return c;
   });
   RegisterWidgetComponents(registry);
 }

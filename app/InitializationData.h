@@ -1,9 +1,14 @@
-// InitializationData: writes the first-launch preferences once per install:
-// which shipped slimes and creation options are free from the start. Runs
-// its creation step right after Initialization. The creation workshop's
-// option catalogue joins it with the workshop.
+// InitializationData: writes the first-launch preferences once per install
+// (which shipped slimes and creation options are free from the start) and
+// holds the creation workshop's option catalogue, read from the scene's
+// settings. Runs its creation step right after Initialization.
 #pragma once
 
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "create/UIElement.h"
 #include "engine/core/Component.h"
 
 namespace slimetoy {
@@ -11,6 +16,21 @@ namespace slimetoy {
 class InitializationData : public engine::Component {
  public:
   static InitializationData* Instance() { return instance; }
+
+  // The catalogue, in button order. Filled once when the scene loads and not
+  // resized afterwards, so pointers to entries stay valid for the scene's life.
+  std::vector<UIElementProto> protos;
+  std::vector<UIElementColor> protoColors;
+  std::vector<UIElementDeco> decos;
+  std::vector<UIElementDecoColor> decoColors;
+
+  // Replaces the four lists with those of the component's scene settings
+  // ({"protos": [...], "protoColors": [...], "decos": [...], "decoColors":
+  // [...]}, each optional). FormatError naming the list, index and option
+  // for an entry that is not an object, lacks a name, repeats a name, has a
+  // member it does not know or a value of the wrong kind, or (decoration
+  // colours) does not hold exactly three colours. On error nothing changes.
+  void ReadCatalogue(const nlohmann::json& settings);
 
   void OnCreate() override;
   void OnDestroy() override;
