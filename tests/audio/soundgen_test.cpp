@@ -14,7 +14,8 @@ using namespace engine;
 
 namespace {
 
-const char* const kSounds[] = {"SlimeMove.wav", "Bubble.wav", "BubblePop.wav", "Drip.wav", "Pour.wav"};
+const char* const kSounds[] = {"SlimeMove.wav", "Bubble.wav",  "BubblePop.wav", "Drip.wav",  "Pour.wav",
+                               "Select.wav",    "Unlock.wav",  "Done.wav",      "Delete.wav"};
 
 // The generator is built next to the asset tree it fills.
 std::string Generator() { return testsupport::AssetDir() + "/../slimetoy-soundgen"; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/soundgen/Synth.h"
+#include "tools/soundgen/UiSounds.h"
 
 namespace soundgen {
 namespace {
@@ -145,6 +146,10 @@ std::vector<Sound> MakeAllSounds() {
   all.push_back(MakeBubblePop());
   all.push_back(MakeDrip());
   all.push_back(MakePour());
+  all.push_back(MakeSelect());
+  all.push_back(MakeUnlock());
+  all.push_back(MakeDone());
+  all.push_back(MakeDelete());
   return all;
 }
 

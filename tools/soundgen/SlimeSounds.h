@@ -1,5 +1,6 @@
 // The toy's sounds, synthesised from fixed seeds: the looping move sound and
-// the one-shots for bubbles, pops, drips and pouring.
+// the one-shots for bubbles, pops, drips and pouring (the interface's own are
+// in UiSounds.h).
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@ Sound MakeDrip();
 // A few seconds of thick pouring: dark flowing noise with glugs.
 Sound MakePour();
 
-// All of them, in a fixed order.
+// All of them and the interface's (UiSounds.h), in a fixed order.
 std::vector<Sound> MakeAllSounds();
 
 }  // namespace soundgen

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]).empty() || std::string(argv[1]) == "--help") {
     std::fprintf(stderr, "usage: slimetoy-soundgen OUTDIR\n  writes SlimeMove.wav, Bubble.wav, BubblePop.wav, "
-                         "Drip.wav and Pour.wav into OUTDIR\n");
+                         "Drip.wav, Pour.wav, Select.wav, Unlock.wav, Done.wav and Delete.wav into OUTDIR\n");
     return 2;
   }
   const std::string outDir = argv[1];
