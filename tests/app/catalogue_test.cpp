@@ -1,4 +1,6 @@
-// [Catalogue] The workshop's option records read from the scene settings.
+// [Catalogue] The shipped catalogue: the workshop's option records read from
+// the scene settings, the options and slimes that ship, and every one of them
+// loaded into the real main scene without a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,197 @@ TEST(CatalogueRecords, ABadEntryIsAFormatErrorNamingItAndChangesNothing) {
     ASSERT_EQ(data.protos.size(), 1u) << c.settings;
     EXPECT_EQ(data.protos[0].name, "Kept");
   }
+}
+
+// --- what ships ---------------------------------------------------------------
+
+// The shipped catalogue, read from the built asset tree's scene part.
+std::unique_ptr<InitializationData> ShippedCatalogue() {
+  Json part = engine::json::Parse(
+      engine::files::ReadText(testsupport::AssetDir() + "/Scenes/Parts/Catalogue.node.json"), "Catalogue");
+  auto data = std::make_unique<InitializationData>();
+  for (const Json& c : part.at("components"))
+    if (c.value("type", "") == "InitializationData") data->ReadCatalogue(c);
+  return data;
+}
+
+// The names of "SlimeList.txt": listed ones and hidden ("!") ones.
+struct SlimeList {
+  std::vector<std::string> listed, hidden;
+};
+SlimeList ReadSlimeList() {
+  SlimeList out;
+  std::string text = engine::files::ReadText(testsupport::AssetDir() + "/SlimeList.txt");
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) (line[0] == '!' ? out.hidden : out.listed).push_back(line[0] == '!' ? line.substr(1) : line);
+    start = end + 1;
+  }
+  return out;
+}
+
+// Whether the first-launch table frees `name` (as slime or option).
+bool FreeAtFirstLaunch(const std::string& name) {
+  static const std::regex free(
+      "(Slime([1-9]|[12][0-9]|30)|Creation([1-9]|10)|ColorNone|Color([1-9]|10)|ChildDecoNone|ChildDeco[1-7])");
+  return std::regex_match(name, free);
+}
+
+template <class List>
+std::vector<std::string> Names(const List& list) {
+  std::vector<std::string> out;
+  for (const auto& e : list) out.push_back(e.name);
+  return out;
+}
+
+TEST(ShippedCatalogue, OffersEveryOptionOfTheFirstLaunchTableAndLockedExtras) {
+  auto shipped = ShippedCatalogue();
+  const InitializationData& c = *shipped;
+  SlimeList list = ReadSlimeList();
+  std::set<std::string> hidden(list.hidden.begin(), list.hidden.end());
+  struct Row {
+    std::vector<std::string> names;
+    std::vector<std::string> table;
+  };
+  auto numbered = [](const std::string& prefix, int last, std::vector<std::string> extra) {
+    for (int i = 1; i <= last; ++i) extra.push_back(prefix + std::to_string(i));
+    return extra;
+  };
+  for (const Row& row : {Row{Names(c.protos), numbered("Creation", 10, {})},
+                         Row{Names(c.protoColors), numbered("Color", 10, {"ColorNone"})},
+                         Row{Names(c.decos), numbered("ChildDeco", 7, {"ChildDecoNone"})}}) {
+    for (const std::string& n : row.table)
+      EXPECT_NE(std::find(row.names.begin(), row.names.end(), n), row.names.end()) << n << " is not offered";
+    int locked = 0;
+    for (const std::string& n : row.names) locked += FreeAtFirstLaunch(n) ? 0 : 1;
+    EXPECT_GE(locked, 1) << "no locked extra beside " << row.table.front();
+  }
+  // Bases and decorations are slime descriptions found by name.
+  for (const auto& p : c.protos) EXPECT_TRUE(hidden.count(p.name)) << p.name << " is not a hidden line of SlimeList.txt";
+  for (const auto& p : c.protos) EXPECT_FALSE(p.buttonImage.empty()) << p.name;
+  int empty = 0;
+  for (const auto& d : c.decos) {
+    EXPECT_FALSE(d.buttonImage.empty()) << d.name;
+    if (d.buttonLabel == "ChildDecoNone") ++empty;
+    else EXPECT_TRUE(hidden.count(d.name)) << d.name;
+  }
+  EXPECT_EQ(empty, 1);
+  int defaults = 0;
+  for (const auto& d : c.decoColors) {
+    EXPECT_EQ(d.colors.size(), 3u) << d.name;
+    if (d.name == "Default") {
+      EXPECT_TRUE(d.defaultColor);
+      ++defaults;
+    } else {
+      EXPECT_FALSE(d.defaultColor) << d.name;
+    }
+  }
+  EXPECT_EQ(defaults, 1);
+  EXPECT_GE(c.decoColors.size(), 4u);
+}
+
+TEST(ShippedCatalogue, TheGalleryListsThirtyFreeSlimesAndLockedOnes) {
+  SlimeList list = ReadSlimeList();
+  std::set<std::string> names(list.listed.begin(), list.listed.end());
+  EXPECT_EQ(names.size(), list.listed.size()) << "a slime listed twice";
+  for (int i = 1; i <= 30; ++i) EXPECT_TRUE(names.count("Slime" + std::to_string(i))) << i;
+  int locked = 0;
+  for (const std::string& n : list.listed) locked += FreeAtFirstLaunch(n) ? 0 : 1;
+  EXPECT_GE(locked, 6);
+  EXPECT_EQ(list.listed.front(), "Slime1");
+}
+
+// Textures are found by bare name in four folders, first hit wins: a name in
+// two of them would give a slime the wrong picture.
+TEST(ShippedCatalogue, NoTextureNameIsShadowedByAnotherFolder) {
+  std::map<std::string, std::string> seen;
+  for (const char* folder : {"Textures", "UIImages", "UIImages/Creation", "UIImages/Childs"})
+    for (const std::string& f : engine::files::ListFiles(testsupport::AssetDir() + "/" + folder)) {
+      std::string ext = engine::files::Extension(f);
+      if (ext != ".png" && ext != ".jpg") continue;
+      std::string name = engine::files::Stem(f);
+      auto [it, fresh] = seen.emplace(name, folder);
+      EXPECT_TRUE(fresh) << name << " is in " << it->second << " and " << folder;
+    }
+}
+
+// --- every entry in the live scene ---------------------------------------------
+
+class CatalogueInScene : public apptest::GameSceneRun {
+ protected:
+  // Loads `name` into the live slime and runs two frames; the log must stay quiet.
+  void LoadQuietly(const std::string& name) {
+    log.Clear();
+    Slime().ChangeSlime(name);
+    Frames(2);
+    EXPECT_TRUE(log.Has(LogLevel::Info, "Slimes/" + name + ".sdata")) << name;
+    for (const engine::LogLine& line : log.Lines())
+      EXPECT_EQ(line.level, LogLevel::Info) << name << ": " << line.text;
+    auto* renderer = Slime().Node().GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(renderer && !renderer->materials.empty() && renderer->materials[0]) << name;
+    auto tex = renderer->materials[0]->MainTexture();
+    ASSERT_NE(tex, nullptr) << name;
+    EXPECT_EQ(tex->Width(), tex->Height()) << name << ": the tint needs a square texture";
+    EXPECT_NE(renderer->materials[0]->GetTexture("_BumpMap"), nullptr) << name;
+  }
+};
+
+TEST_F(CatalogueInScene, EveryLineOfTheSlimeListLoadsWithoutAWarning) {
+  SlimeList list = ReadSlimeList();
+  for (const auto* names : {&list.listed, &list.hidden})
+    for (const std::string& name : *names) LoadQuietly(name);
+}
+
+TEST_F(CatalogueInScene, EveryOptionDecodesAndDrawsItsPicture) {
+  auto shipped = ShippedCatalogue();
+  const InitializationData& c = *shipped;
+  for (const auto& p : c.protos) {
+    LoadQuietly(p.name);
+    EXPECT_NE(engine::Resources::Load<engine::Texture2D>(p.buttonImage), nullptr) << p.buttonImage;
+  }
+  for (const auto& d : c.decos) {
+    EXPECT_NE(engine::Resources::Load<engine::Texture2D>(d.buttonImage), nullptr) << d.buttonImage;
+    if (d.buttonLabel == "ChildDecoNone") continue;
+    // As the workshop does: the description's first decoration set becomes
+    // the slime's current one and grows on it.
+    Slime().ChangeSlime("Slime1");
+    log.Clear();
+    slimetoy::MainData deco = slimetoy::DataStorage::GetSlimeData(d.name);
+    ASSERT_TRUE(deco.decoData && !deco.decoData->empty()) << d.name;
+    deco.ApplyChildrenTemp(Slime());
+    auto* set = Slime().CurDeco();
+    ASSERT_NE(set, nullptr) << d.name;
+    ASSERT_NE(set->childObject, nullptr) << d.name;
+    ASSERT_FALSE(set->childMaterials.empty()) << d.name;
+    for (const auto& m : set->childMaterials) {
+      ASSERT_NE(m, nullptr) << d.name;
+      EXPECT_NE(m->MainTexture(), nullptr) << d.name;
+    }
+    engine::FrameTask grow = Slime().CreateChildObjects(0);
+    while (grow.Resume()) {
+    }
+    EXPECT_EQ(static_cast<int>(Slime().CurChildren().size()), set->childCount) << d.name;
+    Frames(1);
+    for (const engine::LogLine& line : log.Lines())
+      EXPECT_EQ(line.level, LogLevel::Info) << d.name << ": " << line.text;
+  }
+}
+
+TEST_F(CatalogueInScene, TheFirstLaunchFreesExactlyTheTableAndLocksTheExtras) {
+  SlimeList list = ReadSlimeList();
+  for (const std::string& name : list.listed)
+    EXPECT_EQ(engine::Prefs::GetInt("SlimeUnlocked" + name, -1) == 1, FreeAtFirstLaunch(name)) << name;
+  auto shipped = ShippedCatalogue();
+  const InitializationData& c = *shipped;
+  std::vector<std::string> options = Names(c.protos);
+  for (const auto& n : Names(c.protoColors)) options.push_back(n);
+  for (const auto& n : Names(c.decos)) options.push_back(n);
+  for (const std::string& name : options)
+    EXPECT_EQ(engine::Prefs::GetInt(name, 0) == 1, FreeAtFirstLaunch(name)) << name;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "tools/assetgen/GenUtil.h"
+#include "tools/assetgen/Noise.h"
 
 namespace slimetoy::assetgen {
 
@@ -15,43 +17,10 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kTau = 6.28318530718f;
-
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
-  uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  return h;
-}
-
-float Unit(uint32_t h) { return static_cast<float>(h & 0xffffffu) / static_cast<float>(0xffffff); }
-
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-
-// Value noise on a lattice of `period` cells that wraps, so the image tiles.
-float PeriodicNoise(float u, float v, int period, uint32_t seed) {
-  float x = u * static_cast<float>(period), y = v * static_cast<float>(period);
-  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  float fx = Smooth(x - static_cast<float>(x0)), fy = Smooth(y - static_cast<float>(y0));
-  auto at = [&](int ix, int iy) {
-    ix = ((ix % period) + period) % period;
-    iy = ((iy % period) + period) % period;
-    return Unit(Hash(static_cast<uint32_t>(ix), static_cast<uint32_t>(iy), seed));
-  };
-  float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
-
-float Fbm(float u, float v, uint32_t seed) {
-  float sum = 0, amp = 0.5f, norm = 0;
-  for (int o = 0, period = 4; o < 5; ++o, period *= 2) {
-    sum += amp * PeriodicNoise(u, v, period, seed + static_cast<uint32_t>(o) * 101u);
-    norm += amp;
-    amp *= 0.5f;
-  }
-  return sum / norm;
-}
+using noise::Fbm;
+using noise::Hash;
+using noise::kTau;
+using noise::Unit;
 
 // Marble veins in 0..1: a warped periodic sine, softened.
 float Marble(float u, float v, uint32_t seed) {
@@ -131,20 +100,7 @@ std::shared_ptr<Texture2D> SlimeNormalMap(int size, unsigned seed) {
     for (int x = 0; x < size; ++x)
       h[static_cast<size_t>(x + y * size)] = Height(sparkles, (static_cast<float>(x) + 0.5f) / static_cast<float>(size),
                                                     (static_cast<float>(y) + 0.5f) / static_cast<float>(size), seed);
-  auto at = [&](int x, int y) {
-    x = (x + size) % size;
-    y = (y + size) % size;
-    return h[static_cast<size_t>(x + y * size)];
-  };
-  const float strength = 2.5f;
-  std::vector<Rgba> px(h.size());
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      float dx = (at(x + 1, y) - at(x - 1, y)) * 0.5f * strength;
-      float dy = (at(x, y + 1) - at(x, y - 1)) * 0.5f * strength;
-      Vec3 n = Vec3{-dx, -dy, 1.0f}.Normalized();
-      px[static_cast<size_t>(x + y * size)] = {n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f, n.z * 0.5f + 0.5f, 1.0f};
-    }
+  std::vector<Rgba> px = NormalMapPixels(h, size, 2.5f);
   tex->SetPixels(px);
   tex->name = "Slime1_Normal";
   tex->Apply();
@@ -208,14 +164,7 @@ std::shared_ptr<engine::Mesh> RoundedStarMesh(float radius, int rings, int segme
       int a = ringVertex(r, s), b = ringVertex(r, s + 1), c = ringVertex(r + 1, s), d = ringVertex(r + 1, s + 1);
       tris.insert(tris.end(), {a, b, d, a, d, c});
     }
-  auto mesh = std::make_shared<engine::Mesh>("ChildStar");
-  mesh->SetVertices(verts);
-  mesh->SetUVs(uvs);
-  mesh->SetColors(colors);
-  mesh->SetTriangles(tris);
-  mesh->RecalculateNormals();
-  mesh->RecalculateBounds();
-  return mesh;
+  return BuildMesh("ChildStar", verts, uvs, colors, tris);
 }
 
 }  // namespace slimetoy::assetgen

@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     constexpr unsigned kSlimeSeed = 1;
     WritePng(out, "Textures/Slime1.png", *SlimeTexture(256, kSlimeSeed));
     WritePng(out, "Textures/Slime1_Normal.png", *SlimeNormalMap(256, kSlimeSeed));
-    WritePng(out, "UIImages/Childs/StarGloss.png", *GlossTexture(64));
     auto star = RoundedStarMesh(0.25f, 3, 60);
     engine::files::WriteAtomic(engine::files::Join(out, "Meshes/ChildStar.mesh.json"),
                                engine::MeshToJson(*star).dump() + "\n");
