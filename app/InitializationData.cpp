@@ -92,6 +92,18 @@ void InitializationData::ReadCatalogue(const Json& settings) {
   decoColors = std::move(newDecoColors);
 }
 
+const Json* InitializationData::FindSettings(const Json& j) {
+  if (!j.is_object()) return nullptr;
+  if (auto comps = j.find("components"); comps != j.end() && comps->is_array())
+    for (const Json& c : *comps)
+      if (c.is_object() && c.value("type", "") == "InitializationData") return &c;
+  for (const char* list : {"nodes", "children"})
+    if (auto kids = j.find(list); kids != j.end() && kids->is_array())
+      for (const Json& k : *kids)
+        if (const Json* found = FindSettings(k)) return found;
+  return nullptr;
+}
+
 void InitializationData::PlayerSettings() {
   using engine::Prefs;
   if (Prefs::HasKey("FirstLaunch")) return;

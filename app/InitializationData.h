@@ -31,6 +31,10 @@ class InitializationData : public engine::Component {
   // member it does not know or a value of the wrong kind, or (decoration
   // colours) does not hold exactly three colours. On error nothing changes.
   void ReadCatalogue(const nlohmann::json& settings);
+  // The settings of the first InitializationData component in a scene file
+  // ({"nodes": [...]}) or node file, depth first; null when there is none.
+  // For tools that read the catalogue without loading the scene.
+  static const nlohmann::json* FindSettings(const nlohmann::json& sceneOrNode);
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -17,8 +17,8 @@ void Citrus(Canvas& c, float s, Rgba rind, Rgba flesh, Rgba fleshCentre, int seg
   const Vec2 m{s / 2, s / 2};
   c.Shadow(sdf::Circle(m, 0.42f * s), {0.2f, 0.1f, 0.1f, 0.25f}, 0.03f * s, {0.01f * s, 0.02f * s});
   c.Fill(sdf::Circle(m, 0.42f * s), paint::Puffy(sdf::Circle(m, 0.42f * s), 0.05f * s, rind, 0.6f));
-  c.Fill(sdf::Circle(m, 0.375f * s), Hex(0xFFF6E6));
-  const float inner = 0.345f * s;
+  c.Fill(sdf::Circle(m, 0.385f * s), Hex(0xFFFBF2));
+  const float inner = 0.35f * s;
   auto fleshAt = [=](Vec2 p) {
     Vec2 d = p - m;
     float r = std::sqrt(d.x * d.x + d.y * d.y) / inner;
@@ -30,7 +30,7 @@ void Citrus(Canvas& c, float s, Rgba rind, Rgba flesh, Rgba fleshCentre, int seg
     Rgba col = Mix(fleshCentre, flesh, r);
     col = col * (0.93f + 0.12f * grain);
     // Each segment is lighter in its middle.
-    col = Mix(col, Rgba::White(), 0.12f * std::sin(kPi * f));
+    col = Mix(col, Rgba::White(), 0.08f * std::sin(kPi * f));
     col.a = 1;
     return col;
   };
@@ -41,9 +41,9 @@ void Citrus(Canvas& c, float s, Rgba rind, Rgba flesh, Rgba fleshCentre, int seg
     float seg = a / (2 * kPi) * static_cast<float>(segments);
     float f = seg - std::floor(seg);
     // Distance to the nearest membrane along the arc, and to the rim.
-    float membrane = std::min(f, 1.0f - f) * 2 * kPi / static_cast<float>(segments) * r - 0.012f * s;
+    float membrane = std::min(f, 1.0f - f) * 2 * kPi / static_cast<float>(segments) * r - 0.02f * s;
     float rim = inner - r;
-    float core = r - 0.05f * s;
+    float core = r - 0.06f * s;
     return -std::min(std::min(membrane, rim), core);
   };
   c.Fill(segmentShape, fleshAt);
@@ -82,22 +82,65 @@ void Kiwi(Canvas& c, float s) {
 }
 
 void Strawberry(Canvas& c, float s) {
-  const Vec2 m{s / 2, s / 2 + 0.02f * s};
-  auto outer = sdf::Heart(m, 0.78f * s);
-  c.Shadow(outer, {0.3f, 0.05f, 0.1f, 0.25f}, 0.03f * s, {0.01f * s, 0.02f * s});
-  c.Fill(outer, paint::Puffy(outer, 0.05f * s, Hex(0xEE4A66), 0.5f));
-  auto inner = sdf::Heart({m.x, m.y + 0.01f * s}, 0.6f * s);
-  c.Fill(inner, paint::Radial({m.x, m.y - 0.05f * s}, 0.3f * s, Hex(0xFFD3DA), Hex(0xFF8A9E)));
-  c.Fill(sdf::Capsule({m.x, m.y - 0.18f * s}, {m.x, m.y + 0.12f * s}, 0.03f * s), {1, 0.96f, 0.96f, 0.85f});
-  for (int i = 0; i < 12; ++i) {
-    float a = -kPi * 0.9f + 1.8f * kPi * static_cast<float>(i) / 11.0f;
-    float r = 0.3f * s * (0.8f + 0.2f * std::fabs(std::cos(a)));
-    Vec2 p{m.x + r * std::sin(a) * 0.95f, m.y - r * std::cos(a) * 0.7f + 0.02f * s};
-    c.Fill(sdf::Ellipse(p, 0.016f * s, 0.022f * s), Hex(0xF6C653));
+  const Vec2 m{s / 2, s / 2 + 0.04f * s};
+  // A berry cut lengthwise: round shoulders, a blunt point, the green cap on top.
+  Sdf body = sdf::SmoothUnion(sdf::Ellipse({m.x, m.y - 0.06f * s}, 0.33f * s, 0.27f * s),
+                              sdf::Triangle({m.x - 0.3f * s, m.y - 0.02f * s}, {m.x + 0.3f * s, m.y - 0.02f * s},
+                                            {m.x, m.y + 0.36f * s}, 0.07f * s),
+                              0.06f * s);
+  c.Shadow(body, {0.3f, 0.05f, 0.1f, 0.25f}, 0.03f * s, {0.01f * s, 0.02f * s});
+  c.Fill(body, paint::Puffy(body, 0.05f * s, Hex(0xE8384F), 0.5f));
+  // Pale flesh inside the red rim, lighter toward the core, with streaks from the core outward.
+  Sdf flesh = [body, s](Vec2 p) { return body(p) + 0.05f * s; };
+  c.Fill(flesh, [m, s](Vec2 p) {
+    Vec2 d{p.x - m.x, p.y - (m.y - 0.02f * s)};
+    float r = std::sqrt(d.x * d.x + d.y * d.y) / (0.3f * s);
+    float a = std::atan2(d.y, d.x);
+    float streak = 0.5f + 0.5f * std::cos(a * 9.0f);
+    Rgba col = Mix(Hex(0xFFF1F1), Hex(0xFF7F93), engine::mathf::Clamp01(r * (0.8f + 0.3f * streak)));
+    col.a = 1;
+    return col;
+  });
+  c.Fill(sdf::Capsule({m.x, m.y - 0.2f * s}, {m.x, m.y + 0.16f * s}, 0.025f * s), {1, 0.97f, 0.97f, 0.9f});
+  // Seeds just inside the rim, found by walking out from the core.
+  const Vec2 core{m.x, m.y - 0.02f * s};
+  for (int i = 0; i < 14; ++i) {
+    float a = kPi * (0.62f + 1.76f * static_cast<float>(i) / 13.0f);  // all round but the cap
+    Vec2 dir{std::sin(a), -std::cos(a)};
+    float r = 0.0f;
+    while (r < 0.5f * s && body({core.x + dir.x * r, core.y + dir.y * r}) < -0.075f * s) r += 0.5f;
+    c.Fill(sdf::Ellipse({core.x + dir.x * r, core.y + dir.y * r}, 0.014f * s, 0.02f * s), Hex(0xF6D35E));
   }
-  c.Fill(sdf::Rotate(sdf::RoundBox({m.x - 0.14f * s, m.y - 0.17f * s}, {0.09f * s, 0.025f * s}, 0.025f * s),
-                     {m.x - 0.14f * s, m.y - 0.17f * s}, -0.6f),
+  // The cap: three leaves and a stem.
+  for (int i = -1; i <= 1; ++i) {
+    Vec2 tip{m.x + 0.16f * s * static_cast<float>(i), m.y - 0.36f * s + 0.04f * s * std::fabs(static_cast<float>(i))};
+    Sdf leaf = sdf::Capsule({m.x, m.y - 0.3f * s}, tip, 0.045f * s);
+    c.Fill(leaf, paint::Puffy(leaf, 0.03f * s, Hex(0x5FBF54), 0.4f));
+  }
+  c.Fill(sdf::Rotate(sdf::RoundBox({m.x - 0.14f * s, m.y - 0.14f * s}, {0.08f * s, 0.022f * s}, 0.022f * s),
+                     {m.x - 0.14f * s, m.y - 0.14f * s}, -0.6f),
          {1, 1, 1, 0.55f});
+}
+
+// A torn scrap of gold leaf: an uneven polygon with crinkled facets.
+void LeafFlake(Canvas& c, float s) {
+  const Vec2 m{s / 2, s / 2};
+  std::vector<Vec2> pts;
+  const int n = 7;
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / n + 0.3f * std::sin(static_cast<float>(i) * 2.3f);
+    float r = (0.1f + 0.05f * std::fabs(std::sin(static_cast<float>(i) * 1.7f + 0.4f))) * s;
+    pts.push_back({m.x + r * std::cos(a), m.y + r * std::sin(a)});
+  }
+  Sdf shape = sdf::Triangle(m, pts[0], pts[1], 0.0f);
+  for (int i = 1; i < n; ++i) shape = sdf::Union(shape, sdf::Triangle(m, pts[static_cast<size_t>(i)], pts[static_cast<size_t>((i + 1) % n)], 0.0f));
+  c.Shadow(shape, {0.3f, 0.2f, 0.1f, 0.2f}, 0.02f * s, {0.005f * s, 0.012f * s});
+  c.Fill(shape, [m](Vec2 p) {
+    // Crinkles: light and shade by the angle around the centre.
+    float a = std::atan2(p.y - m.y, p.x - m.x);
+    float l = 0.78f + 0.22f * std::sin(a * 5.0f + 1.0f) * std::cos(a * 3.0f);
+    return Rgba{l, l, l * 0.97f, 1};
+  });
 }
 
 void Flake(Canvas& c, float size, float k) {
@@ -138,7 +181,7 @@ const std::vector<DecoSprite>& DecoSprites() {
   static const std::vector<DecoSprite> all = {
       {"StarGloss", true},   {"HeartGloss", true},  {"Bead", true},        {"Pearl", true},
       {"Sprinkle", true},    {"GlitterFlake", true}, {"Flower", true},     {"Moon", true},
-      {"Confetti", true},    {"OrangeSlice", false}, {"LemonSlice", false}, {"KiwiSlice", false},
+      {"Confetti", true},    {"LeafFlake", true},    {"OrangeSlice", false}, {"LemonSlice", false}, {"KiwiSlice", false},
       {"StrawberrySlice", false},
   };
   return all;
@@ -186,10 +229,12 @@ Canvas DrawDecoSprite(const std::string& name, int size) {
   } else if (name == "Confetti") {
     // Paper confetti: a flat rounded square.
     puffy(sdf::RoundBox(m, {0.075f * s, 0.075f * s}, 0.022f * s), 0.025f * s, 0.5f);
+  } else if (name == "LeafFlake") {
+    LeafFlake(c, s);
   } else if (name == "OrangeSlice") {
-    Citrus(c, s, Hex(0xFF9A3A), Hex(0xFFA646), Hex(0xFFC97E), 10);
+    Citrus(c, s, Hex(0xF58A22), Hex(0xFF9830), Hex(0xFFC173), 10);
   } else if (name == "LemonSlice") {
-    Citrus(c, s, Hex(0xF4D33A), Hex(0xFFE66E), Hex(0xFFF4B8), 9);
+    Citrus(c, s, Hex(0xE9D02E), Hex(0xFFDD3C), Hex(0xFFF19A), 9);
   } else if (name == "KiwiSlice") {
     Kiwi(c, s);
   } else if (name == "StrawberrySlice") {

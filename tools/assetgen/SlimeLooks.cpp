@@ -97,22 +97,24 @@ Sample SwirlAt(const LookRecipe& r, float u, float v) {
 Sample GlitterAt(const LookRecipe& r, float u, float v) {
   const uint32_t s = r.seed;
   float base = Fbm(u * 2.0f, v * 2.0f, s);
-  Rgba c = Pal(r, 0) * (0.9f + 0.2f * base);
+  Rgba c = Pal(r, 0) * (0.92f + 0.16f * base);
   c.a = 1;
   const int cells = r.a > 0 ? static_cast<int>(r.a) : 90;
   auto cell = Cellular(u, v, cells, s + 11u, 0.9f);
   float h = 0.3f * base;
   if (Rand(cell.id, 1u, s) < (r.b > 0 ? r.b : 0.55f)) {
-    // A flat flake tilted its own way: the normal map makes each catch the light differently.
-    float radius = 0.22f + 0.2f * Rand(cell.id, 2u, s);
+    float radius = 0.2f + 0.18f * Rand(cell.id, 2u, s);
     if (cell.d1 < radius) {
-      float bright = 0.55f + 0.6f * Rand(cell.id, 4u, s);
-      Rgba flake = Mix(Rgba::White(), Pal(r, 1), Rand(cell.id, 5u, s));
-      c = Mix(c, flake * bright, 0.75f);
+      // Most flakes are a shade off the base; one in four catches the light.
+      bool hot = Rand(cell.id, 7u, s) < 0.25f;
+      Rgba flake = hot ? Rgba::White() : Mix(Pal(r, 0), Pal(r, 1), 0.4f + 0.6f * Rand(cell.id, 5u, s));
+      float bright = hot ? 1.0f : 0.8f + 0.4f * Rand(cell.id, 4u, s);
+      c = Mix(c, flake * bright, hot ? 0.9f : 0.6f);
       c.a = 1;
+      // Each flake lies a little tilted, so the highlights land on some and not others.
       float ang = kTau * Rand(cell.id, 6u, s);
       float x = u * static_cast<float>(cells) - cell.px, y = v * static_cast<float>(cells) - cell.py;
-      h = 0.55f + 0.9f * (x * std::cos(ang) + y * std::sin(ang));
+      h = 0.4f + 0.35f * (x * std::cos(ang) + y * std::sin(ang));
     }
   }
   return {c, h};
@@ -268,20 +270,25 @@ Sample BeadsAt(const LookRecipe& r, float u, float v) {
 
 Sample ScalesAt(const LookRecipe& r, float u, float v) {
   const uint32_t s = r.seed;
-  const int rows = r.a > 0 ? static_cast<int>(r.a) : 16;  // even, so the row offset tiles
-  float y = v * static_cast<float>(rows), x = u * static_cast<float>(rows);
-  // Scales hang downward from centres on their row; a lower row covers the one above.
+  // Columns of scales across; rows half a scale apart, every other row
+  // shifted by half a scale. Each scale shows its lower half, and a lower row
+  // lies over the one above it.
+  const int cols = r.a > 0 ? static_cast<int>(r.a) : 10;
+  const int rows = 2 * cols;
+  float x = u * static_cast<float>(cols), y = v * static_cast<float>(cols);
+  constexpr float radius = 0.62f;
   float best = 1.0f;
   int bestRow = 0;
   float bestCol = 0;
   bool found = false;
-  for (int j = static_cast<int>(std::floor(y)) + 1; j >= static_cast<int>(std::floor(y)) - 1 && !found; --j) {
+  for (int j = static_cast<int>(std::floor(y / 0.5f)) - 1; j <= static_cast<int>(std::floor(y / 0.5f)) + 2 && !found; ++j) {
     float off = (j % 2 == 0) ? 0.0f : 0.5f;
+    float cy = 0.5f * static_cast<float>(j);
     float cx = std::floor(x - off + 0.5f) + off;
     for (float c = cx - 1.0f; c <= cx + 1.0f && !found; c += 1.0f) {
-      float dx = x - c, dy = y - static_cast<float>(j);
-      float d = std::sqrt(dx * dx + dy * dy) / 0.72f;
-      if (d < 1.0f && dy <= 0.25f) {  // the lowest covering row wins
+      float dx = x - c, dy = y - cy;
+      float d = std::sqrt(dx * dx + dy * dy) / radius;
+      if (d < 1.0f && dy <= 0.08f) {
         best = d;
         bestRow = j;
         bestCol = c;
@@ -289,17 +296,35 @@ Sample ScalesAt(const LookRecipe& r, float u, float v) {
       }
     }
   }
-  float pos = Fract(static_cast<float>(bestRow) / static_cast<float>(rows) + 0.15f * std::sin(kTau * u));
+  float pos = Fract(static_cast<float>(bestRow) / static_cast<float>(rows) + 0.12f * std::sin(kTau * u));
   Rgba c = Ramp(r, 0, r.palette.size() - 1, 0.5f + 0.5f * std::sin(kTau * (pos + 0.25f * u)));
-  float shade = 0.8f + 0.3f * (1.0f - best);
-  c = c * shade;
-  c = Mix(c, Rgba::White(), 0.35f * std::exp(-std::pow((best - 0.45f) / 0.12f, 2.0f)));
+  // Lighter toward the middle, a dark rim where the next scale overlaps.
+  c = c * (1.05f - 0.2f * best) * (1.0f - 0.35f * SmoothStep(0.82f, 1.0f, best));
+  c = Mix(c, Rgba::White(), 0.3f * std::exp(-std::pow((best - 0.4f) / 0.12f, 2.0f)));
   c.a = 1;
-  uint32_t id = Hash(static_cast<uint32_t>(noise::Wrap(static_cast<int>(std::floor(bestCol * 2.0f)), rows * 2)),
+  uint32_t id = Hash(static_cast<uint32_t>(noise::Wrap(static_cast<int>(std::floor(bestCol * 2.0f)), cols * 2)),
                      static_cast<uint32_t>(noise::Wrap(bestRow, rows)), s);
-  Sample out{c, 1.0f - best};
+  Sample out{c, 1.0f - best * best};
   out.metallic = 0.2f + 0.25f * Unit(id);
   out.smoothness = 0.85f + 0.1f * (1.0f - best);
+  return out;
+}
+
+// Polished metal seen from the front: the surroundings mirrored as soft
+// bands of light and shade, meant to be shown through refraction so that
+// they slide over the dents like real reflections.
+Sample MirrorAt(const LookRecipe& r, float u, float v) {
+  const uint32_t s = r.seed;
+  float wu = u, wv = v;
+  Warp(wu, wv, s, 0.5f);
+  const float bands = std::round(r.a > 0 ? r.a : 3.0f);
+  float t = Fract(bands * wv + 0.08f * std::sin(kTau * 2.0f * wu));
+  Rgba c = Ramp(r, 0, r.palette.size() - 1, t);
+  c = c * (0.94f + 0.1f * Fbm(u * 3.0f, v * 3.0f, s + 4u));
+  c.a = 1;
+  Sample out{c, 0.15f * Fbm(u * 2.0f, v * 2.0f, s + 5u)};
+  out.metallic = 0.3f;
+  out.smoothness = 0.95f;
   return out;
 }
 
@@ -440,6 +465,7 @@ Sample SampleLook(const LookRecipe& r, float u, float v) {
     case Pattern::Galaxy: return GalaxyAt(r, u, v);
     case Pattern::Jelly: return JellyAt(r, u, v);
     case Pattern::Metal: return MetalAt(r, u, v);
+    case Pattern::Mirror: return MirrorAt(r, u, v);
     case Pattern::Holo: return HoloAt(r, u, v);
     case Pattern::Stripes: return StripesAt(r, u, v);
     case Pattern::Cloud: return CloudAt(r, u, v);

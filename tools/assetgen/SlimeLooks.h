@@ -1,5 +1,5 @@
 // The looks of the shipped slimes: seamless, seeded texture patterns
-// (marble, swirl, glitter, galaxy, jelly, brushed metal, holographic,
+// (marble, swirl, glitter, galaxy, jelly, brushed and polished metal, holographic,
 // stripes, cloud, butter, beads, scales, tie-dye, crystal facets, fizz,
 // lava, confetti, speckles, snow), each written as an albedo map, a
 // tangent-space normal map of its relief and, for shiny looks, a metallic
@@ -23,12 +23,13 @@ enum class Pattern {
   Galaxy,    // palette: deep, mid, bright nebula, star tint; a: star cells across
   Jelly,     // palette: base, caustic, bubble; a: bubble cells across
   Metal,     // palette: base, streak; a: streak contrast
+  Mirror,    // palette: the reflected bands, first = last; a: bands up the tile
   Holo,      // palette: tint; a: rainbow bands across, b: pastel saturation
   Stripes,   // palette: the stripe colours in order; a: stripe pairs across, b: edge softness
   Cloud,     // palette: sky, cloud, shadow; a: puffiness
   Butter,    // palette: base, fold shadow, sheen
   Beads,     // palette: glue, then bead colours; a: bead cells across
-  Scales,    // palette: scale colours (blended along the rows); a: scale rows
+  Scales,    // palette: scale colours (blended along the rows); a: scales across
   TieDye,    // palette: none (rainbow); a: band count, b: saturation
   Facets,    // palette: dark, light, edge; a: facet cells across
   Fizz,      // palette: base, bubble rim; a: bubble cells across

@@ -2,8 +2,8 @@
 // shipped catalogue into the built asset tree OUTDIR: the slime looks
 // (Textures/), the glitter detail maps, the colour stage's spot, the
 // decoration sprites and quad, the interface art kit (UIImages/UI/) and the
-// pictures of the workshop's options named in CATALOGUE (the scene part with
-// the InitializationData settings). The option pictures are drawn from the
+// pictures of the workshop's options named in CATALOGUE (the scene or scene
+// part file with the InitializationData settings). The option pictures are drawn from the
 // built slime descriptions (OUTDIR/Slimes/*.sdata), so it runs after them.
 // Same output every run.
 #include <atomic>
@@ -77,18 +77,6 @@ void Parallel(const std::vector<std::function<void()>>& jobs) {
   if (error) std::rethrow_exception(error);
 }
 
-// The InitializationData settings of the catalogue scene part (the node or
-// one of its children).
-const nlohmann::json* FindCatalogue(const nlohmann::json& node) {
-  if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
-    for (const auto& c : *comps)
-      if (c.value("type", "") == "InitializationData") return &c;
-  if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
-    for (const auto& k : *kids)
-      if (const nlohmann::json* found = FindCatalogue(k)) return found;
-  return nullptr;
-}
-
 MainData LoadSlime(const std::string& out, const std::string& name) {
   std::string file = files::Join(out, "Slimes/" + name + ".sdata");
   try {
@@ -153,8 +141,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: slimetoy-cataloguegen OUTDIR CATALOGUE\n"
                  "Writes the catalogue's textures, sprites, interface art and option pictures into the\n"
-                 "asset folder OUTDIR (which already holds the built slimes); CATALOGUE is the scene part\n"
-                 "with the InitializationData settings.\n");
+                 "asset folder OUTDIR (which already holds the built slimes); CATALOGUE is the scene or\n"
+                 "scene part file with the InitializationData settings.\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -187,7 +175,7 @@ int main(int argc, char** argv) {
     // The option pictures read the textures just written, as the app would.
     engine::Paths::SetAssetDir(w.out);
     auto part = engine::json::Parse(files::ReadText(argv[2]), argv[2]);
-    const nlohmann::json* settings = FindCatalogue(part);
+    const nlohmann::json* settings = InitializationData::FindSettings(part);
     if (!settings) throw engine::Error(std::string(argv[2]) + ": no InitializationData component");
     InitializationData catalogue;
     catalogue.ReadCatalogue(*settings);

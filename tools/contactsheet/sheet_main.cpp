@@ -6,8 +6,8 @@
 //       LABEL=PICTURE.png@INSET.png   ... with a small picture in its top corner
 //       LABEL=#RRGGBB[,#RRGGBB...]    colour swatches side by side
 //       --section TEXT                a heading; the next cell starts a new row
-//   slimetoy-sheet --options CATALOGUE.node.json
-//     prints the workshop's options of a catalogue scene part, one a line:
+//   slimetoy-sheet --options CATALOGUE.json
+//     prints the workshop's options of a scene or scene part file, one a line:
 //     "proto|colour|deco|decocolour NAME LABEL PICTURE-or-#RRGGBB[,...]".
 #include <algorithm>
 #include <cmath>
@@ -127,10 +127,7 @@ std::string Word(std::string s) {
 
 int PrintOptions(const std::string& file) {
   auto part = engine::json::Parse(files::ReadText(file), file);
-  const nlohmann::json* settings = nullptr;
-  if (auto comps = part.find("components"); comps != part.end() && comps->is_array())
-    for (const auto& c : *comps)
-      if (c.is_object() && c.value("type", "") == "InitializationData") settings = &c;
+  const nlohmann::json* settings = slimetoy::InitializationData::FindSettings(part);
   if (!settings) throw engine::Error(file + ": no InitializationData component");
   slimetoy::InitializationData catalogue;
   catalogue.ReadCatalogue(*settings);
