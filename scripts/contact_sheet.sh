@@ -6,7 +6,7 @@
 #                tints it (its button picture inset), the colour swatches, each
 #                decoration on its slime (button inset), the decoration colours
 # Usage: scripts/contact_sheet.sh [OUTDIR]   (default: build/contact-sheets)
-# Needs a build (scripts/build.sh). Locked options are marked "[locked]".
+# Needs a build (scripts/build.sh). Entries that start locked are marked "(L)".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SLIMETOY_BUILD_DIR:-$root/build}
@@ -37,7 +37,7 @@ while IFS= read -r line || [[ -n $line ]]; do
   listed+=("$(echo "${line%%;*}" | xargs)")
 done < "$assets/SlimeList.txt"
 
-mapfile -t options < <("$build/slimetoy-sheet" --options "$root/assets/Scenes/Parts/Catalogue.node.json")
+mapfile -t options < <("$build/slimetoy-sheet" --options "$root/assets/Scenes/GameScene.scene.json")
 named=("${listed[@]}")
 for o in "${options[@]}"; do
   read -r kind name label picture <<< "$o"
@@ -49,7 +49,7 @@ printf '%s\n' "${named[@]}" | xargs -P "${SLIMETOY_SHEET_JOBS:-6}" -I{} bash -c 
 free() {
   [[ $1 =~ ^(Slime([1-9]|[12][0-9]|30)|Creation([1-9]|10)|ColorNone|Color([1-9]|10)|ChildDecoNone|ChildDeco[1-7])$ ]]
 }
-mark() { if free "$1"; then echo "$2"; else echo "$2 [locked]"; fi; }
+mark() { if free "$1"; then echo "$2"; else echo "$2 (L)"; fi; }
 
 cells=()
 n=0
@@ -57,7 +57,7 @@ for name in "${listed[@]}"; do
   n=$((n + 1))
   cells+=("$(mark "$name" "$n $name")=$shots/$name.png")
 done
-"$build/slimetoy-sheet" "$out/slimes.png" --columns 8 --cell 135x240 --title "Shipped slimes (gallery order)" "${cells[@]}"
+"$build/slimetoy-sheet" "$out/slimes.png" --columns 8 --cell 135x240 --title "Shipped slimes, in gallery order; (L) starts locked" "${cells[@]}"
 
 cells=(--section "Bases (as the workshop tints them; button inset)")
 for o in "${options[@]}"; do
@@ -82,5 +82,5 @@ for o in "${options[@]}"; do
   [[ $kind != decocolour ]] && continue
   if [[ $label == default ]]; then cells+=("$name (own colours)=$picture"); else cells+=("$name=$picture"); fi
 done
-"$build/slimetoy-sheet" "$out/options.png" --columns 8 --cell 135x240 --title "Creation options" "${cells[@]}"
+"$build/slimetoy-sheet" "$out/options.png" --columns 8 --cell 135x240 --title "Creation options; (L) starts locked" "${cells[@]}"
 echo "contact_sheet: $out/slimes.png and $out/options.png"

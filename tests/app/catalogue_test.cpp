@@ -102,15 +102,26 @@ TEST(CatalogueRecords, ABadEntryIsAFormatErrorNamingItAndChangesNothing) {
   }
 }
 
+TEST(CatalogueRecords, ToolsFindTheSettingsInASceneOrANodeFile) {
+  Json scene = Json::parse(R"({"nodes": [{"name": "A", "components": [{"type": "Camera"}]},
+    {"name": "B", "children": [{"name": "C", "components": [{"type": "InitializationData", "protos": []}]}]}]})");
+  const Json* found = InitializationData::FindSettings(scene);
+  ASSERT_NE(found, nullptr);
+  EXPECT_TRUE(found->contains("protos"));
+  EXPECT_EQ(InitializationData::FindSettings(scene["nodes"][1]), found);
+  EXPECT_EQ(InitializationData::FindSettings(scene["nodes"][0]), nullptr);
+  EXPECT_EQ(InitializationData::FindSettings(Json::array()), nullptr);
+}
+
 // --- what ships ---------------------------------------------------------------
 
-// The shipped catalogue, read from the built asset tree's scene part.
+// The shipped catalogue, read from the built asset tree's main scene file.
 std::unique_ptr<InitializationData> ShippedCatalogue() {
-  Json part = engine::json::Parse(
-      engine::files::ReadText(testsupport::AssetDir() + "/Scenes/Parts/Catalogue.node.json"), "Catalogue");
+  Json scene = engine::json::Parse(
+      engine::files::ReadText(testsupport::AssetDir() + "/Scenes/GameScene.scene.json"), "GameScene");
   auto data = std::make_unique<InitializationData>();
-  for (const Json& c : part.at("components"))
-    if (c.value("type", "") == "InitializationData") data->ReadCatalogue(c);
+  const Json* settings = InitializationData::FindSettings(scene);
+  if (settings) data->ReadCatalogue(*settings);
   return data;
 }
 
@@ -238,6 +249,17 @@ class CatalogueInScene : public apptest::GameSceneRun {
     EXPECT_NE(renderer->materials[0]->GetTexture("_BumpMap"), nullptr) << name;
   }
 };
+
+TEST_F(CatalogueInScene, TheMainSceneHoldsTheCatalogue) {
+  InitializationData* live = InitializationData::Instance();
+  ASSERT_NE(live, nullptr);
+  auto shipped = ShippedCatalogue();
+  EXPECT_EQ(Names(live->protos), Names(shipped->protos));
+  EXPECT_EQ(Names(live->protoColors), Names(shipped->protoColors));
+  EXPECT_EQ(Names(live->decos), Names(shipped->decos));
+  EXPECT_EQ(Names(live->decoColors), Names(shipped->decoColors));
+  EXPECT_GE(live->protos.size(), 11u);
+}
 
 TEST_F(CatalogueInScene, EveryLineOfTheSlimeListLoadsWithoutAWarning) {
   SlimeList list = ReadSlimeList();
