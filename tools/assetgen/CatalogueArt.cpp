@@ -82,15 +82,14 @@ Canvas DrawBaseButton(const BaseLook& look, int size) {
     int y = std::clamp(static_cast<int>((v - std::floor(v)) * static_cast<float>(th)), 0, th - 1);
     return px[static_cast<size_t>(x + y * tw)];
   };
-  const Vec2 centre{128 * s, 150 * s};
-  auto dome = sdf::Intersect(sdf::Ellipse(centre, 104 * s, 88 * s), [s](Vec2 p) { return p.y - 178 * s; });
-  auto puddle = sdf::Ellipse({128 * s, 178 * s}, 110 * s, 26 * s);
-  auto blob = sdf::SmoothUnion(dome, puddle, 14 * s);
-  c.Shadow(puddle, ui::kShadow, 10 * s, {0, 8 * s});
+  // A soft mound: a wide ellipse sitting on its flattened underside.
+  const Vec2 centre{128 * s, 158 * s};
+  auto blob = sdf::Intersect(sdf::Ellipse(centre, 112 * s, 96 * s), [s](Vec2 p) { return p.y - 190 * s; });
+  c.Shadow(sdf::Ellipse({128 * s, 190 * s}, 104 * s, 14 * s), ui::kShadow, 10 * s, {0, 6 * s});
   const float metal = look.metallic;
   auto albedo = [&](Vec2 p) {
     // The dome bends the pattern a little toward its rim.
-    float dx = (p.x - centre.x) / (110 * s), dy = (p.y - centre.y) / (90 * s);
+    float dx = (p.x - centre.x) / (112 * s), dy = (p.y - centre.y) / (96 * s);
     float bend = 0.12f * (dx * dx + dy * dy);
     float u = 0.22f + 0.5f * (p.x / (256 * s)) * (1 + bend), v = 0.75f - 0.5f * (p.y / (256 * s)) * (1 + bend);
     engine::Rgba t = texel(u, v) * look.color;
@@ -100,7 +99,7 @@ Canvas DrawBaseButton(const BaseLook& look, int size) {
     t.a = 1;
     return t;
   };
-  c.Fill(blob, paint::Lit(blob, 60 * s, albedo, 0.4f + 0.8f * look.smoothness + 0.6f * metal));
+  c.Fill(blob, paint::Lit(blob, 70 * s, albedo, 0.4f + 0.8f * look.smoothness + 0.6f * metal));
   // A wet highlight.
   c.Fill(sdf::Rotate(sdf::Ellipse({90 * s, 100 * s}, 30 * s, 12 * s), {90 * s, 100 * s}, -0.55f),
          {1, 1, 1, 0.35f + 0.45f * look.smoothness});

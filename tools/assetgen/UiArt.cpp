@@ -212,11 +212,9 @@ Canvas AppIcon(int size) {
   const float s = static_cast<float>(size) / 256.0f;
   auto tile = sdf::RoundBox({128 * s, 128 * s}, {120 * s, 120 * s}, 54 * s);
   c.Fill(tile, paint::Vertical(Hex(0xD3C2F8), Hex(0xF9BCD7), 8 * s, 248 * s));
-  auto dome = sdf::Intersect(sdf::Ellipse({128 * s, 176 * s}, 96 * s, 92 * s), [s](Vec2 p) { return p.y - 196 * s; });
-  auto puddle = sdf::Ellipse({128 * s, 194 * s}, 100 * s, 22 * s);
-  auto slime = sdf::Union(dome, puddle);
-  c.Shadow(puddle, {0.35f, 0.2f, 0.45f, 0.35f}, 8 * s, {0, 6 * s});
-  c.Fill(slime, paint::Puffy(slime, 46 * s, Hex(0x9FE6D0), 1.0f));
+  auto slime = sdf::Intersect(sdf::Ellipse({128 * s, 178 * s}, 100 * s, 96 * s), [s](Vec2 p) { return p.y - 206 * s; });
+  c.Shadow(sdf::Ellipse({128 * s, 206 * s}, 92 * s, 12 * s), {0.35f, 0.2f, 0.45f, 0.35f}, 8 * s, {0, 5 * s});
+  c.Fill(slime, paint::Puffy(slime, 60 * s, Hex(0x9FE6D0), 1.0f));
   c.Fill(sdf::Rotate(sdf::Ellipse({96 * s, 122 * s}, 26 * s, 12 * s), {96 * s, 122 * s}, -0.6f), {1, 1, 1, 0.75f});
   c.Fill(sdf::Circle({132 * s, 108 * s}, 6 * s), {1, 1, 1, 0.7f});
   c.Fill(sdf::Star({190 * s, 70 * s}, 20 * s, 5 * s, 4, 0, 1.5f * s), kCream);
