@@ -302,6 +302,19 @@ TEST_F(CatalogueInScene, EveryOptionDecodesAndDrawsItsPicture) {
   }
 }
 
+TEST_F(CatalogueInScene, TheColourStagesSpotIsAnAlphaTestedSpotThatDoesNotRepeat) {
+  auto spot = engine::Resources::Load<engine::Material>("Materials/Spot");
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(spot->shaderName, "Cutout");
+  EXPECT_TRUE(spot->IsKeywordEnabled("_ALPHATEST_ON"));
+  EXPECT_FLOAT_EQ(spot->GetFloat("_Cutoff"), 0.6f);
+  EXPECT_EQ(spot->GetInt("_ZWrite"), 1);
+  auto tex = spot->MainTexture();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->wrapMode, engine::TextureWrapMode::Clamp);
+  EXPECT_FALSE(log.Has(LogLevel::Warning, ""));
+}
+
 TEST_F(CatalogueInScene, TheFirstLaunchFreesExactlyTheTableAndLocksTheExtras) {
   SlimeList list = ReadSlimeList();
   for (const std::string& name : list.listed)
