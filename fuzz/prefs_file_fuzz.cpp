@@ -1,7 +1,8 @@
 // Fuzzes the preferences file: the input becomes "prefs.json" of a scratch
 // user data folder and is read through the public API. Whatever loads must
 // survive a Save and a reload unchanged, without the reload calling the
-// written file damaged.
+// written file damaged; a file reported damaged must be kept, byte for byte,
+// beside the new one; and no byte of the file may reach the log unescaped.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,12 +58,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (key != kMarker) keys.push_back(key);
 
   std::vector<Seen> before;
+  bool damaged = false;
   {
     engine::LogCapture quiet;
     for (const std::string& key : keys) before.push_back(Read(key));
+    damaged = quiet.Has(engine::LogLevel::Warning, "is damaged");
+    for (const engine::LogLine& line : quiet.Lines())
+      for (char c : line.text)
+        if (c < 0x20 || c > 0x7E) std::abort();  // raw file bytes in the log
   }
   Prefs::SetString(kMarker, "saved");
-  Prefs::Save();
+  {
+    engine::LogCapture quiet;
+    Prefs::Save();
+  }
+  // The damaged file is kept beside the new one, then cleared for the next input.
+  int kept = 0;
+  for (const std::string& name : engine::files::ListFiles(fuzzsupport::ScratchDir())) {
+    if (name.rfind("prefs.json.damaged-", 0) != 0) continue;
+    const std::string path = engine::files::Join(fuzzsupport::ScratchDir(), name);
+    if (engine::files::ReadText(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+    engine::files::Remove(path);
+    ++kept;
+  }
+  if (kept != (damaged ? 1 : 0)) std::abort();
   Prefs::Unload();
   engine::LogCapture log;
   for (size_t k = 0; k < keys.size(); ++k)

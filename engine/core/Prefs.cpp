@@ -1,27 +1,27 @@
 #include "engine/core/Prefs.h"
 
-#include <cmath>
-#include <limits>
+#include <ctime>
+#include <filesystem>
 #include <map>
-#include <optional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <variant>
 
-#include "engine/core/Errors.h"
 #include "engine/core/Files.h"
-#include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrefsFile.h"
 
 namespace engine {
 namespace {
 
-using Value = std::variant<int, float, std::string>;
+using Value = PrefValue;
 
 struct Store {
   std::mutex mutex;
   bool loaded = false;
   bool dirty = false;
+  // The damaged file read at load, still in place: it is kept beside the
+  // new file (renamed with the time) before the next Save replaces it.
+  std::string damagedFile;
   std::map<std::string, Value> values;
 };
 
@@ -30,57 +30,84 @@ Store& S() {
   return s;
 }
 
-// JSON has no NaN or infinity: those floats are kept as the strings "NaN",
-// "Infinity" and "-Infinity", so one odd value never damages the whole file.
-nlohmann::json FloatJson(float f) {
-  if (std::isnan(f)) return "NaN";
-  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
-  return f;
+constexpr size_t kProblemsShown = 5;
+
+// Local time as yyyyMMdd-HHmmss, for the names of kept files.
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
-std::optional<float> NonFinite(const std::string& text) {
-  if (text == "NaN") return std::numeric_limits<float>::quiet_NaN();
-  if (text == "Infinity") return std::numeric_limits<float>::infinity();
-  if (text == "-Infinity") return -std::numeric_limits<float>::infinity();
-  return std::nullopt;
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// File form: {"version": 1, "values": {"key": {"int": 1}, "k2": {"float": 0.5}, "k3": {"string": "x"}}}
+std::string Describe(const std::vector<std::string>& problems) {
+  std::string text;
+  for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) text += (i ? "; " : "") + problems[i];
+  if (problems.size() > kProblemsShown) text += "; and " + std::to_string(problems.size() - kProblemsShown) + " more";
+  return text;
+}
+
 void Load(Store& s) {
   if (s.loaded) return;
   s.loaded = true;
   s.values.clear();
+  s.damagedFile.clear();
   std::string path = Prefs::FilePath();
   if (!files::Exists(path)) return;
+  std::string text;
   try {
-    nlohmann::json doc = nlohmann::json::parse(files::ReadText(path));
-    const nlohmann::json& vals = doc.at("values");
-    if (!vals.is_object()) throw FormatError("values is not an object");
-    std::map<std::string, Value> loaded;
-    for (auto it = vals.begin(); it != vals.end(); ++it) {
-      const nlohmann::json& v = it.value();
-      if (!v.is_object() || v.size() != 1) throw FormatError("bad entry " + it.key());
-      // A number beyond its type makes the file damaged too: the store never
-      // writes one, and taking it would change the value (an int wraps) or
-      // lose them all (a float read as infinity is saved as null).
-      if (v.contains("int") && v["int"].is_number_integer()) {
-        loaded[it.key()] = json::ToInt(v["int"], it.key());
-      } else if (v.contains("float") && v["float"].is_number()) {
-        loaded[it.key()] = json::ToFloat(v["float"], it.key());
-      } else if (v.contains("float") && v["float"].is_string() && NonFinite(v["float"].get<std::string>())) {
-        loaded[it.key()] = *NonFinite(v["float"].get<std::string>());
-      } else if (v.contains("string") && v["string"].is_string()) {
-        loaded[it.key()] = v["string"].get<std::string>();
-      } else {
-        throw FormatError("bad entry " + it.key());
-      }
-    }
-    s.values = std::move(loaded);
+    text = files::ReadText(path);
   } catch (const std::exception& e) {
-    log::Warning("Preferences file " + path + " is damaged and was ignored (" + e.what() + ")");
-    s.values.clear();
-    s.dirty = true;  // the next Save replaces the damaged file
+    log::Error("Cannot read the preferences file " + path + " (" + e.what() + "); starting with empty preferences");
+    s.damagedFile = path;
+    s.dirty = true;
+    return;
   }
+  PrefsFileContents contents = ReadPrefsFile(text);
+  s.values = std::move(contents.values);
+  if (!contents.Damaged()) return;
+  // What was read is written back at the next Save; the damaged file is kept.
+  s.damagedFile = path;
+  s.dirty = true;
+  const std::string kept = "; the damaged file will be kept beside it as " + files::FileName(path) +
+                           ".damaged-<time> when the preferences are next saved";
+  if (s.values.empty())
+    log::Warning("Preferences file " + path + " is damaged and none of it can be read (" +
+                 Describe(contents.problems) + ")" + kept);
+  else
+    log::Warning("Preferences file " + path + " is damaged: " + Count(s.values.size(), "entry", "entries") +
+                 " read, " + std::to_string(contents.dropped) + " dropped (" + Describe(contents.problems) + ")" +
+                 kept);
+}
+
+// Renames the damaged file out of the way. False (nothing may be written
+// over it) when it is still there and could not be moved.
+bool KeepDamagedFile(Store& s) {
+  if (s.damagedFile.empty()) return true;
+  const std::string& path = s.damagedFile;
+  if (!files::Exists(path)) {
+    s.damagedFile.clear();
+    return true;
+  }
+  std::string stamp = TimeStamp();
+  std::string backup = path + ".damaged-" + stamp;
+  for (int n = 2; files::Exists(backup) && n < 1000; ++n) backup = path + ".damaged-" + stamp + "-" + std::to_string(n);
+  std::error_code ec;
+  std::filesystem::rename(path, backup, ec);
+  if (ec) {
+    log::Error("Cannot keep the damaged preferences file " + path + " as " + backup + " (" + ec.message() +
+               "); the preferences are not saved, so that it is not overwritten");
+    return false;
+  }
+  log::Warning("Kept the damaged preferences file as " + backup);
+  s.damagedFile.clear();
+  return true;
 }
 
 template <class T>
@@ -137,15 +164,9 @@ void Prefs::Save() {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.loaded || !s.dirty) return;
-  nlohmann::json vals = nlohmann::json::object();
-  for (const auto& [key, v] : s.values) {
-    if (const int* i = std::get_if<int>(&v)) vals[key] = {{"int", *i}};
-    else if (const float* f = std::get_if<float>(&v)) vals[key] = {{"float", FloatJson(*f)}};
-    else vals[key] = {{"string", std::get<std::string>(v)}};
-  }
-  nlohmann::json doc = {{"version", 1}, {"values", vals}};
+  if (!KeepDamagedFile(s)) return;
   try {
-    files::WriteAtomic(FilePath(), doc.dump(1) + "\n");
+    files::WriteAtomic(FilePath(), WritePrefsFile(s.values));
     s.dirty = false;
   } catch (const std::exception& e) {
     log::Error(std::string("Cannot save preferences: ") + e.what());
@@ -159,6 +180,7 @@ void Prefs::Unload() {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.loaded = false;
   s.dirty = false;
+  s.damagedFile.clear();
   s.values.clear();
 }
 

@@ -1,8 +1,11 @@
 // The preferences store: int, float and string values by key, kept in
 // "prefs.json" in the user data folder. Loaded on first use; written (whole,
-// through a temporary file) by Save() and at shut-down. A damaged file is
-// reported once in the log and treated as empty. A key holds one type: a Set
-// of another type replaces it; a Get of another type gives the default.
+// through a temporary file) by Save() and at shut-down. A damaged file costs
+// only its damaged entries (PrefsFile.h): the rest is read, the damage is
+// reported once in the log, and before the next Save writes a sound file the
+// damaged one is kept beside it as "prefs.json.damaged-yyyyMMdd-HHmmss" (the
+// log says where). A key holds one type: a Set of another type replaces it; a
+// Get of another type gives the default.
 #pragma once
 
 #include <string>

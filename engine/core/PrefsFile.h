@@ -1,0 +1,36 @@
+// The preferences file's form, "prefs.json" in the user data folder:
+//
+//   {"version": 1, "values": {"FirstLaunch": {"int": 1}, "volume": {"float": 0.5},
+//                             "slimeName": {"string": "Slime1"}}}
+//
+// Floats that JSON cannot hold are kept as the strings "NaN", "Infinity" and
+// "-Infinity". Reading goes entry by entry, so damage costs only what it
+// touches: an entry whose key or value is malformed (broken JSON, bytes that
+// are not UTF-8, a number beyond its type, a value of no known type) is
+// dropped and the rest are kept. Problems are described by line and key,
+// never by quoting the file's bytes (a damaged file may hold anything).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+using PrefValue = std::variant<int, float, std::string>;
+
+struct PrefsFileContents {
+  std::map<std::string, PrefValue> values;  // every entry that could be read
+  std::vector<std::string> problems;        // one line per problem; empty for a sound file
+  int dropped = 0;                          // entries lost to damage
+  bool Damaged() const { return !problems.empty(); }
+};
+
+// Reads the file's text; never throws.
+PrefsFileContents ReadPrefsFile(std::string_view text);
+// The file's text for `values` (ReadPrefsFile gives them back unchanged).
+std::string WritePrefsFile(const std::map<std::string, PrefValue>& values);
+
+}  // namespace engine
