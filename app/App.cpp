@@ -83,6 +83,9 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   try {
     engine::files::CreateDirectories(engine::Paths::UserDataDir());
     engine::log::OpenFile(engine::files::Join(engine::Paths::UserDataDir(), "slimetoy.log"));
+    // Saves cut short by a killed process (slimes, icons, preferences) leave
+    // temporary files; the files they were to replace are intact.
+    engine::files::RemoveInterruptedWrites(engine::Paths::UserDataDir());
   } catch (const engine::Error& e) {
     std::cerr << "slimetoy: cannot use the user data folder: " << e.what() << "\n";
     return 2;

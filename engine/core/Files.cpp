@@ -1,5 +1,6 @@
 #include "engine/core/Files.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +11,12 @@
 #include <fstream>
 #include <mutex>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <optional>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,71 @@ void WriteAtomic(const std::string& path, const void* data, size_t size) {
     std::remove(tmp.c_str());
     throw IoError("Cannot write " + path + ": " + why);
   }
+}
+
+namespace {
+
+// The pid of a WriteAtomic temporary file's name ("x.sdata.tmp-1234"), or -1.
+long TempFilePid(const std::string& name) {
+  static constexpr std::string_view kMark = ".tmp-";
+  size_t at = name.rfind(kMark);
+  if (at == std::string::npos || at == 0) return -1;
+  std::string_view digits = std::string_view(name).substr(at + kMark.size());
+  if (digits.empty() || digits.size() > 10) return -1;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// A save of another live process may be writing this file right now.
+bool MayBeInProgress(long pid, const fs::directory_entry& entry) {
+  // At start-up this process has not written anything yet: its pid on a
+  // file is an earlier process's that happened to carry the same number.
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  if (pid > std::numeric_limits<pid_t>::max()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  // A live pid may be an unrelated process that reused the number; a save
+  // takes milliseconds, so an old file is a leftover all the same.
+  std::error_code ec;
+  auto written = entry.last_write_time(ec);
+  if (ec) return true;
+  return fs::file_time_type::clock::now() - written < std::chrono::minutes(10);
+}
+
+void RemoveLeftovers(const fs::path& dir, int depthLeft, std::vector<std::string>& removed) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code sec;
+    fs::file_status st = entry.symlink_status(sec);  // the entry itself, never what a link points to
+    if (sec || fs::is_symlink(st)) continue;
+    if (fs::is_directory(st)) {
+      if (depthLeft > 0) RemoveLeftovers(entry.path(), depthLeft - 1, removed);
+      continue;
+    }
+    if (!fs::is_regular_file(st)) continue;
+    const std::string name = entry.path().filename().string();
+    long pid = TempFilePid(name);
+    if (pid < 0 || MayBeInProgress(pid, entry)) continue;
+    if (fs::remove(entry.path(), sec)) {
+      removed.push_back(entry.path().string());
+      log::Info("Removed the temporary file of an interrupted save: " + entry.path().string());
+    } else if (sec) {
+      log::Warning("Cannot remove the temporary file of an interrupted save " + entry.path().string() + ": " +
+                   sec.message());
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth) {
+  std::vector<std::string> removed;
+  RemoveLeftovers(dir, maxDepth, removed);
+  return removed;
 }
 
 bool Exists(const std::string& path) {

@@ -24,6 +24,15 @@ inline void WriteAtomic(const std::string& path, const std::vector<uint8_t>& byt
   WriteAtomic(path, bytes.data(), bytes.size());
 }
 
+// Temporary files of WriteAtomic ("<name>.tmp-<pid>") that a process killed
+// while writing left behind in `dir` and the folders below it (`maxDepth`
+// levels down), removed and each logged. Only regular files of exactly that
+// pattern go; symbolic links are neither removed nor followed, and a recent
+// temporary file of another running process (a save in progress) stays. The
+// file a leftover was to replace is untouched: the rename never happened.
+// Call before this process writes anything there. Returns the paths removed.
+std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth = 3);
+
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void CreateDirectories(const std::string& path);
