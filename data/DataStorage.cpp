@@ -112,7 +112,18 @@ MainData DataStorage::GetSlimeData(const std::string& name) {
   std::string path = SolveSlimeFilename(name);
   engine::log::Info("Loading slime data from: " + path);
   commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
-  return CreateSlimeDataFromBytes(read.bytes, name);
+  try {
+    return CreateSlimeDataFromBytes(read.bytes, name);
+  } catch (const SlimeDataFormatError&) {
+    // A damaged user copy must not hide the slime the app ships under that
+    // name: otherwise a bad user "Slime1" leaves nothing to fall back to.
+    std::string shipped = GetAssetFname(name);
+    if (path == shipped || !engine::files::Exists(shipped)) throw;
+    engine::log::Warning("The user's copy of the slime " + name + " cannot be decoded: " + path +
+                         "; loading the shipped file " + shipped + " instead");
+    engine::log::Info("Loading slime data from: " + shipped);
+    return CreateSlimeDataFromBytes(commonutils_io::ReadFromFile(shipped).bytes, name);
+  }
 }
 
 MainData DataStorage::CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string&) {

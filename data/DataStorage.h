@@ -53,7 +53,9 @@ class DataStorage {
   // The write itself (empty path: error "Missing file name", nothing written). Throws engine::IoError.
   static void SaveSlimeData(const std::string& path, const MainData& data);
   // Resolves, reads and decodes the named slime; throws SlimeDataFormatError
-  // (after logging it) when the file is missing, empty or undecodable.
+  // (after logging it) when the file is missing, empty or undecodable. A
+  // user file that cannot be decoded gives way to the shipped file of the
+  // same name when there is one (warning naming both files).
   static MainData GetSlimeData(const std::string& name);
   // Decodes a slime file's bytes; `name` is not used. Logs and throws SlimeDataFormatError.
   static MainData CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string& name = {});

@@ -99,4 +99,15 @@ TEST(Program, BadInputEndsWithStatusTwoAndTheReason) {
   }
 }
 
+TEST(Program, ADamagedUserCopyOfTheDefaultSlimeStillOpensTheToy) {
+  testsupport::TempDir dir;
+  engine::files::WriteAtomic(dir.File("data/Slimes/Slime1.sdata"), std::string("not a slime at all"));
+  Result r = RunProgram("", "--headless --scene GameScene --frames 3", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("The user's copy of the slime Slime1 cannot be decoded: " + dir.File("data/Slimes/Slime1.sdata") +
+                       "; loading the shipped file"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

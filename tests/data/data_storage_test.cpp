@@ -88,6 +88,24 @@ TEST_F(DataStorageTest, AMissingEmptyOrCorruptSlimeRaisesAfterLogging) {
   }
 }
 
+TEST_F(DataStorageTest, ADamagedUserCopyGivesWayToTheShippedFile) {
+  Put("assets", "Slime1", WithRadius(3));
+  engine::files::WriteAtomic(tmp_.File("user/Slimes/Slime1.sdata"), std::string("\0\1\0\0\0garbage", 12));
+  engine::files::WriteAtomic(tmp_.File("user/Slimes/Mine.sdata"), std::string("garbage"));
+  engine::files::WriteAtomic(tmp_.File("assets/Slimes/Broken.sdata"), std::string("garbage"));
+  engine::files::WriteAtomic(tmp_.File("user/Slimes/Broken.sdata"), std::string("garbage"));
+  LogCapture log;
+  EXPECT_EQ(DataStorage::GetSlimeData("Slime1").fingerRadius, 3.0f);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "The user's copy of the slime Slime1 cannot be decoded: " +
+                                             DataStorage::GetPersistentFname("Slime1") + "; loading the shipped file " +
+                                             DataStorage::GetAssetFname("Slime1") + " instead"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "Loading slime data from: " + DataStorage::GetAssetFname("Slime1")));
+  // A user slime with no shipped namesake, and a shipped file as bad as the copy, still fail.
+  EXPECT_THROW(DataStorage::GetSlimeData("Mine"), SlimeDataFormatError);
+  EXPECT_THROW(DataStorage::GetSlimeData("Broken"), SlimeDataFormatError);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "cannot be decoded"), 2);
+}
+
 TEST_F(DataStorageTest, SaveWritesWholeFilesAndTheIcon) {
   std::string path = DataStorage::GetPersistentFname("Mine");
   DataStorage::Save(path, WithRadius(1));
