@@ -33,6 +33,11 @@ namespace {
 
 // Headless runs without --frames and without a script show this many frames.
 constexpr int64_t kDefaultHeadlessFrames = 60;
+// A headless loading scene that has not opened the main scene after this many
+// frames (headless frames are 1/30 s: well over a minute) never will.
+constexpr int64_t kMaxLoadingFrames = 3000;
+const std::string kLoadingScene = "Loading";
+const std::string kMainScene = "GameScene";
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -44,9 +49,11 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-void PrintStats(const engine::MainLoop& loop, double firstFrameMs) {
-  std::vector<float> work = loop.FrameWorkSeconds();
-  std::printf("slimetoy: first frame %.1f ms after start\n", firstFrameMs);
+void PrintStats(const engine::MainLoop& loop, int64_t firstMainFrame, double firstFrameMs, const std::string& scene) {
+  const std::vector<float>& all = loop.FrameWorkSeconds();
+  std::vector<float> work(all.begin() + std::min<int64_t>(firstMainFrame, static_cast<int64_t>(all.size())), all.end());
+  std::printf("slimetoy: first frame of %s %.1f ms after start (%lld frames before it)\n", scene.c_str(), firstFrameMs,
+              static_cast<long long>(firstMainFrame));
   if (work.empty()) return;
   std::sort(work.begin(), work.end());
   double median = work.size() % 2 ? work[work.size() / 2] : 0.5 * (work[work.size() / 2 - 1] + work[work.size() / 2]);
@@ -67,7 +74,7 @@ std::string App::DemoScreenshotPath() {
 void App::RegisterToy() {
   engine::RegisterEngineComponents(engine::ComponentRegistry::Instance());
   RegisterAppComponents(engine::ComponentRegistry::Instance());
-  static const std::string kFirst[] = {"GameScene"};
+  static const std::string kFirst[] = {kLoadingScene, kMainScene};
   engine::SceneLoader::RegisterAll(kFirst);
 }
 
@@ -83,9 +90,6 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   try {
     engine::files::CreateDirectories(engine::Paths::UserDataDir());
     engine::log::OpenFile(engine::files::Join(engine::Paths::UserDataDir(), "slimetoy.log"));
-    // Saves cut short by a killed process (slimes, icons, preferences) leave
-    // temporary files; the files they were to replace are intact.
-    engine::files::RemoveInterruptedWrites(engine::Paths::UserDataDir());
   } catch (const engine::Error& e) {
     std::cerr << "slimetoy: cannot use the user data folder: " << e.what() << "\n";
     return 2;
@@ -113,11 +117,16 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   if (!cl.script.empty()) {
     try {
       script = InputScript::Load(cl.script);
+      script->CaptureLog();
     } catch (const engine::Error& e) {
       std::cerr << "slimetoy: " << e.what() << "\n";
       return 2;
     }
   }
+
+  // Saves cut short by a killed process (slimes, icons, preferences) leave
+  // temporary files; the files they were to replace are intact.
+  engine::files::RemoveInterruptedWrites(engine::Paths::UserDataDir());
 
   engine::MainLoopSettings settings;
   settings.headless = cl.headless;
@@ -131,7 +140,10 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     } catch (const engine::WindowError& e) {
       becomeDemo(e.what());
       settings.headless = true;
-      if (!script) script = InputScript::Load(cl.script);
+      if (!script) {
+        script = InputScript::Load(cl.script);
+        script->CaptureLog();
+      }
       loop = std::make_unique<engine::MainLoop>(settings);
     }
   } catch (const engine::Error& e) {
@@ -142,15 +154,18 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   int status = 0;
   try {
     RegisterToy();
-    std::string scene = cl.scene.empty() ? "GameScene" : cl.scene;
-    if (engine::SceneManager::BuildIndexOf(scene) < 0) {
+    // A plain start opens the loading scene, which opens the main scene;
+    // --scene opens the scene named at once.
+    const std::string target = cl.scene.empty() ? kMainScene : cl.scene;
+    if (engine::SceneManager::BuildIndexOf(target) < 0) {
       std::string names;
       for (const std::string& n : engine::SceneLoader::Available()) names += (names.empty() ? "" : ", ") + n;
-      std::cerr << "slimetoy: no scene \"" << scene << "\" in " << engine::Paths::AssetDir()
+      std::cerr << "slimetoy: no scene \"" << target << "\" in " << engine::Paths::AssetDir()
                 << "/Scenes (there are: " << (names.empty() ? "none" : names) << ")\n";
       return 2;
     }
-    // A pretended notch and home indicator follow the screen size.
+    // A pretended notch and home indicator follow the screen size, from the
+    // first frame of the loading scene on.
     auto applySafeArea = [&cl] {
       if (!cl.unsafeTop || !cl.unsafeBottom) return;
       const int w = engine::Screen::Width(), h = engine::Screen::Height();
@@ -160,33 +175,63 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
                                                static_cast<float>(h - bottom - top)});
     };
     applySafeArea();
-    engine::SceneManager::LoadScene(scene);
+    if (cl.unsafeTop) loop->SetFrameStart([&applySafeArea](int64_t) { applySafeArea(); });
+    const bool viaLoading = cl.scene.empty() && engine::SceneManager::BuildIndexOf(kLoadingScene) >= 0;
+    engine::SceneManager::LoadScene(viaLoading ? kLoadingScene : target);
     engine::SceneManager::Tick();
+
+    // The run proper (--frames, the script, --stats, the advert try-out)
+    // begins with the first frame of the main scene; the loading scene's
+    // frames come before it.
+    if (viaLoading) {
+      loop->RunWhile([&] {
+        return engine::SceneManager::ActiveScene().Name() != target &&
+               (!cl.headless || loop->FramesRun() < kMaxLoadingFrames);
+      });
+      if (!loop->QuitRequested() && engine::SceneManager::ActiveScene().Name() != target)
+        throw engine::Error("the loading scene did not open " + target + " within " +
+                            std::to_string(kMaxLoadingFrames) + " frames");
+    }
     AdTryOut::Kind tryOut;
     if (AdTryOut::ParseKind(cl.adsShow, tryOut)) AdTryOut::Start(tryOut);
-
-    if (script || cl.unsafeTop) {
-      loop->SetFrameStart([&script, &applySafeArea](int64_t frame) {
+    const int64_t start = loop->FramesRun();
+    if (script) {
+      script->Attach(loop.get());
+      loop->SetFrameStart([&script, &applySafeArea, start](int64_t frame) {
         applySafeArea();
-        if (script) script->Feed(frame);
+        script->Feed(frame - start);
       });
     }
-    std::optional<int64_t> frames;
-    if (cl.frames) frames = *cl.frames;
-    else if (cl.headless) frames = script ? script->FrameCount() : kDefaultHeadlessFrames;
+    // Headless runs end after --frames, else when the script is done, else
+    // after a short while; a window stays until it is closed.
+    std::optional<int64_t> frames = cl.frames;
+    if (!frames && cl.headless && !script) frames = kDefaultHeadlessFrames;
+    auto more = [&] {
+      const int64_t played = loop->FramesRun() - start;
+      if (frames) return played < *frames;
+      if (cl.headless) return !script->Done();
+      return true;
+    };
 
     double firstFrameMs = 0;
-    if (!frames || *frames > 0) {
-      loop->Run(1);
-      firstFrameMs = Milliseconds(std::chrono::steady_clock::now() - processStart);
-      loop->Run(frames);
+    loop->RunWhile([&] { return loop->FramesRun() == start && more(); });
+    if (loop->FramesRun() > start) firstFrameMs = Milliseconds(std::chrono::steady_clock::now() - processStart);
+    loop->RunWhile(more);
+    try {
+      if (script) script->Finish(loop->FramesRun() - start);
+    } catch (const ScriptCheckFailed&) {
+      if (!cl.screenshot.empty()) loop->WriteScreenshot(cl.screenshot);  // what the failing check looked at
+      throw;
     }
     if (!cl.screenshot.empty()) {
       loop->WriteScreenshot(cl.screenshot);
       std::cout << "slimetoy: " << (demo ? "the demo's last frame is in " : "wrote the last frame to ")
                 << Absolute(cl.screenshot) << "\n";
     }
-    if (cl.stats) PrintStats(*loop, firstFrameMs);
+    if (cl.stats) PrintStats(*loop, start, firstFrameMs, target);
+  } catch (const ScriptCheckFailed& e) {
+    std::cerr << "slimetoy: check failed: " << e.what() << "\n";
+    status = InputScript::kCheckFailedStatus;
   } catch (const engine::ArgumentError& e) {
     std::cerr << "slimetoy: " << e.what() << "\n";
     status = 2;

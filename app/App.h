@@ -14,13 +14,14 @@ namespace slimetoy {
 
 class App {
  public:
-  // Exit status: 0 done, 1 failed while running, 2 bad options or input files.
+  // Exit status: 0 done, 1 failed while running, 2 bad options or input
+  // files, 3 a check of the input script failed (InputScript::kCheckFailedStatus).
   static int Run(const CommandLine& options,
                  std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now());
 
   // Registers the engine's and the toy's component types and every scene
-  // file of the asset folder with SceneManager ("GameScene" first). Call
-  // after the asset folder is set.
+  // file of the asset folder with SceneManager ("Loading" and "GameScene"
+  // first). Call after the asset folder is set.
   static void RegisterToy();
 
   // Script of the no-display demo: a drag across the slime (asset folder).

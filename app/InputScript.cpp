@@ -1,20 +1,17 @@
 #include "app/InputScript.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameManager.h"
+#include "app/ScriptState.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
-#include "engine/gfx/Camera.h"
 #include "engine/input/FingerInput.h"
-#include "engine/platform/InputRouter.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/platform/SdlInput.h"
 
 namespace slimetoy {
 namespace {
@@ -60,7 +57,130 @@ std::string NodeName(const Json& j, const char* key, const std::string& what, in
   return j.get<std::string>();
 }
 
+std::string Text(const Json& j, const char* key, const std::string& what, int step) {
+  if (!j.is_string()) Fail(what, step, std::string("\"") + key + "\" needs a text");
+  return j.get<std::string>();
+}
+
+// A path inside the user data folder: relative, no "." or ".." parts.
+std::string DataPath(const Json& j, const char* key, const std::string& what, int step) {
+  std::string path = Text(j, key, what, step);
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos)
+    Fail(what, step, std::string("\"") + key + "\" needs a path relative to the user data folder");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part == ".." || part == ".")
+      Fail(what, step, std::string("\"") + key + "\" must stay inside the user data folder (no \".\" or \"..\")");
+    start = end + 1;
+  }
+  return path;
+}
+
+template <size_t N>
+std::string StateName(const Json& j, const char* key, const std::array<std::string_view, N>& names,
+                      const std::string& what, int step) {
+  std::string name = Text(j, key, what, step);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  std::string list;
+  for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+  Fail(what, step, std::string("\"") + key + "\" is one of " + list + ", not \"" + name + "\"");
+}
+
 }  // namespace
+
+InputScript::Check InputScript::ParseCheck(const Json& j, const std::string& what, int number) {
+  if (!j.is_object()) Fail(what, number, "\"expect\" needs an object such as {\"active\": \"MainMenu\"}");
+  static constexpr std::array<std::pair<const char*, Subject>, 12> kSubjects{{
+      {"active", Subject::Active}, {"inactive", Subject::Inactive}, {"text", Subject::Text},
+      {"pref", Subject::Pref}, {"noPref", Subject::NoPref}, {"file", Subject::File}, {"noFile", Subject::NoFile},
+      {"appState", Subject::AppState}, {"onboardState", Subject::OnboardState}, {"scene", Subject::Scene},
+      {"log", Subject::Log}, {"noLog", Subject::NoLog}}};
+  Check c;
+  const char* subjectKey = nullptr;
+  for (const auto& [key, subject] : kSubjects)
+    if (j.contains(key)) {
+      if (subjectKey) Fail(what, number, std::string("both \"") + subjectKey + "\" and \"" + key + "\" in one check");
+      subjectKey = key;
+      c.subject = subject;
+    }
+  if (!subjectKey)
+    Fail(what, number, "\"expect\" needs one of \"active\", \"inactive\", \"text\", \"pref\", \"noPref\", "
+                       "\"file\", \"noFile\", \"appState\", \"onboardState\", \"scene\", \"log\", \"noLog\"");
+  const Json& value = j[subjectKey];
+  const char* valueKey = nullptr;  // the second key some subjects take
+  switch (c.subject) {
+    case Subject::Active:
+    case Subject::Inactive:
+      c.name = NodeName(value, subjectKey, what, number);
+      break;
+    case Subject::Text:
+      c.name = NodeName(value, subjectKey, what, number);
+      valueKey = "is";
+      if (!j.contains("is")) Fail(what, number, "\"text\" needs \"is\": the text expected");
+      c.text = Text(j["is"], "is", what, number);
+      break;
+    case Subject::Pref: {
+      c.name = Text(value, subjectKey, what, number);
+      int types = 0;
+      if (j.contains("int")) {
+        ++types;
+        valueKey = "int";
+        c.prefType = PrefType::Int;
+        try {
+          c.intValue = engine::json::ToInt(j["int"], "int");
+        } catch (const engine::FormatError&) {
+          Fail(what, number, "\"int\" needs a 32-bit whole number");
+        }
+      }
+      if (j.contains("float")) {
+        ++types;
+        valueKey = "float";
+        c.prefType = PrefType::Float;
+        try {
+          c.floatValue = engine::json::ToFloat(j["float"], "float");
+        } catch (const engine::FormatError&) {
+          Fail(what, number, "\"float\" needs a finite number");
+        }
+      }
+      if (j.contains("string")) {
+        ++types;
+        valueKey = "string";
+        c.prefType = PrefType::String;
+        c.text = Text(j["string"], "string", what, number);
+      }
+      if (types == 0) c.prefType = PrefType::Any;  // only that it exists
+      if (types > 1) Fail(what, number, "\"pref\" takes one of \"int\", \"float\", \"string\", not several");
+      break;
+    }
+    case Subject::NoPref:
+      c.name = Text(value, subjectKey, what, number);
+      break;
+    case Subject::File:
+    case Subject::NoFile:
+      c.name = DataPath(value, subjectKey, what, number);
+      break;
+    case Subject::AppState:
+      c.name = StateName(value, subjectKey, scriptstate::kAppStates, what, number);
+      break;
+    case Subject::OnboardState:
+      c.name = StateName(value, subjectKey, scriptstate::kOnboardStates, what, number);
+      break;
+    case Subject::Scene:
+      c.name = NodeName(value, subjectKey, what, number);
+      break;
+    case Subject::Log:
+    case Subject::NoLog:
+      c.name = Text(value, subjectKey, what, number);
+      if (c.name.empty()) Fail(what, number, std::string("\"") + subjectKey + "\" needs the text of a log line");
+      break;
+  }
+  for (const auto& [key, v] : j.items())
+    if (key != subjectKey && !(valueKey && key == valueKey))
+      Fail(what, number, "unknown key \"" + key + "\" in the check of \"" + subjectKey + "\"");
+  return c;
+}
 
 InputScript InputScript::Parse(std::string_view text, const std::string& what) {
   Json doc = engine::json::Parse(text, what);
@@ -79,11 +199,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
     if (!j.is_object()) Fail(what, number, "expected an object such as {\"wait\": 10}");
     Step s;
     s.number = number;
-    s.firstFrame = script.frameCount_;
 
-    static constexpr std::array<std::pair<const char*, Action>, 5> kActions{
+    static constexpr std::array<std::pair<const char*, Action>, 8> kActions{
         {{"wait", Action::Wait}, {"down", Action::Down}, {"move", Action::Move}, {"up", Action::Up},
-         {"click", Action::Click}}};
+         {"click", Action::Click}, {"key", Action::Key}, {"type", Action::Type}, {"expect", Action::Expect}}};
     const char* actionKey = nullptr;
     for (const auto& [key, action] : kActions)
       if (j.contains(key)) {
@@ -91,7 +210,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         actionKey = key;
         s.action = action;
       }
-    if (!actionKey) Fail(what, number, "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\"");
+    if (!actionKey)
+      Fail(what, number, "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\", \"key\", \"type\", \"expect\"");
 
     const char* positionKey = nullptr;
     for (const char* key : {"screen", "slime", "node"})
@@ -104,9 +224,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
       Fail(what, number, std::string("\"") + actionKey + "\" needs \"screen\", \"slime\" or \"node\"");
     if (!takesPosition && positionKey)
       Fail(what, number, std::string("\"") + actionKey + "\" takes no \"" + positionKey + "\"");
+    const bool takesFrames = s.action == Action::Move || s.action == Action::Expect;
     for (const auto& [key, value] : j.items()) {
-      bool known = key == actionKey || (positionKey && key == positionKey) ||
-                   (key == "frames" && s.action == Action::Move) || (key == "finger" && s.action == Action::Click);
+      bool known = key == actionKey || (positionKey && key == positionKey) || (key == "frames" && takesFrames) ||
+                   (key == "finger" && s.action == Action::Click);
       if (!known) Fail(what, number, "unknown key \"" + key + "\" for \"" + actionKey + "\"");
     }
     if (positionKey) {
@@ -138,16 +259,31 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         if (j.contains("finger")) s.finger = FingerNumber(j["finger"], "finger", what, number);
         s.frames = 2;
         break;
+      case Action::Key:
+        s.text = Text(j["key"], "key", what, number);
+        if (!engine::SdlInput::IsKeyName(s.text))
+          Fail(what, number, "\"" + s.text + "\" is not a key name (names as SDL gives them: \"Escape\", \"Return\", \"A\")");
+        break;
+      case Action::Type:
+        s.text = Text(j["type"], "type", what, number);
+        if (s.text.empty()) Fail(what, number, "\"type\" needs some text");
+        break;
+      case Action::Expect:
+        s.check = ParseCheck(j["expect"], what, number);
+        s.frames = j.contains("frames") ? FrameNumber(j["frames"], "frames", 0, what, number) : 0;
+        break;
     }
-    bool& isDown = down[static_cast<size_t>(s.finger)];
-    const std::string finger = "finger " + std::to_string(s.finger);
-    if ((s.action == Action::Down || s.action == Action::Click) && isDown) Fail(what, number, finger + " is already down");
-    if ((s.action == Action::Move || s.action == Action::Up) && !isDown) Fail(what, number, finger + " is not down");
-    if (s.action == Action::Down) isDown = true;
-    if (s.action == Action::Up) isDown = false;
+    if (s.action == Action::Down || s.action == Action::Move || s.action == Action::Up || s.action == Action::Click) {
+      bool& isDown = down[static_cast<size_t>(s.finger)];
+      const std::string finger = "finger " + std::to_string(s.finger);
+      if ((s.action == Action::Down || s.action == Action::Click) && isDown) Fail(what, number, finger + " is already down");
+      if ((s.action == Action::Move || s.action == Action::Up) && !isDown) Fail(what, number, finger + " is not down");
+      if (s.action == Action::Down) isDown = true;
+      if (s.action == Action::Up) isDown = false;
+    }
 
     script.frameCount_ += s.frames;
-    if (s.frames > 0) script.steps_.push_back(std::move(s));
+    if (s.frames > 0 || s.action == Action::Expect) script.steps_.push_back(std::move(s));
   }
   return script;
 }
@@ -155,80 +291,6 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
 InputScript InputScript::Load(const std::string& path) {
   if (!engine::files::Exists(path)) throw engine::FileNotFoundError("No script file " + path);
   return Parse(engine::files::ReadText(path), path);
-}
-
-engine::Vec2 InputScript::NodeCentre(const Step& step, const std::string& name) const {
-  engine::SceneNode* node = engine::SceneManager::ActiveScene().FindNode(name);
-  if (!node)
-    throw engine::ArgumentError(what_ + ": step " + std::to_string(step.number) + ": no active node named \"" + name +
-                                "\" in the scene");
-  if (auto* rect = node->GetComponent<engine::ui::RectTransform>()) return rect->ScreenRect().Center();
-  engine::Camera* camera = engine::Camera::Main();
-  if (!camera)
-    throw engine::ArgumentError(what_ + ": step " + std::to_string(step.number) + ": node \"" + name +
-                                "\" is no interface node and there is no main camera to see it");
-  engine::Vec3 p = camera->WorldToScreenPoint(node->Position());
-  return {p.x, p.y};
-}
-
-engine::Vec2 InputScript::Resolve(const Step& step) const {
-  switch (step.space) {
-    case Space::Screen:
-      return step.point;
-    case Space::Slime: {
-      GameManager* slime = GameManager::Instance();
-      engine::Camera* camera = engine::Camera::Main();
-      if (!slime || !camera)
-        throw engine::ArgumentError(what_ + ": step " + std::to_string(step.number) +
-                                    ": slime positions need the slime and a main camera in the scene");
-      engine::Vec3 world = slime->Node().TransformPoint({step.point.x, step.point.y, 0});
-      engine::Vec3 p = camera->WorldToScreenPoint(world);
-      return {p.x, p.y};
-    }
-    case Space::Node:
-      return NodeCentre(step, step.node);
-    case Space::None:
-      break;
-  }
-  return {};
-}
-
-void InputScript::Feed(int64_t frame) {
-  if (frame < 0 || frame >= frameCount_) return;
-  // Frames arrive in order, so the step only ever moves forward.
-  if (cursor_ >= steps_.size() || frame < steps_[cursor_].firstFrame) cursor_ = 0;
-  while (cursor_ + 1 < steps_.size() && steps_[cursor_ + 1].firstFrame <= frame) {
-    ++cursor_;
-    moveFrom_.reset();
-  }
-  const Step& s = steps_[cursor_];
-  const int64_t k = frame - s.firstFrame;
-  using engine::InputRouter;
-  switch (s.action) {
-    case Action::Wait:
-      break;
-    case Action::Down:
-      InputRouter::PointerDown(s.finger, Resolve(s));
-      break;
-    case Action::Move: {
-      if (k == 0 || !moveFrom_) moveFrom_ = InputRouter::Position(s.finger);
-      engine::Vec2 to = Resolve(s);
-      float t = static_cast<float>(static_cast<double>(k + 1) / static_cast<double>(s.frames));
-      engine::Vec2 from = *moveFrom_;
-      InputRouter::PointerMove(s.finger, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-      break;
-    }
-    case Action::Up:
-      InputRouter::PointerUp(s.finger);
-      break;
-    case Action::Click:
-      if (k == 0) {
-        InputRouter::PointerDown(s.finger, NodeCentre(s, s.node));
-      } else {
-        InputRouter::PointerUp(s.finger);
-      }
-      break;
-  }
 }
 
 }  // namespace slimetoy

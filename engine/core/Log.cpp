@@ -82,6 +82,14 @@ LogCapture::~LogCapture() {
   if (outer_) outer_->lines_.insert(outer_->lines_.end(), lines_.begin(), lines_.end());
 }
 
+bool LogCapture::Contains(std::string_view fragment) const {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const LogLine& line : lines_)
+    if (line.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
 int LogCapture::Count(LogLevel level, std::string_view fragment) const {
   int n = 0;
   for (const LogLine& line : lines_)

@@ -43,6 +43,9 @@ class LogCapture {
   // Number of lines of `level` whose text contains `fragment`.
   int Count(LogLevel level, std::string_view fragment = {}) const;
   bool Has(LogLevel level, std::string_view fragment) const { return Count(level, fragment) > 0; }
+  // Whether a line of any level contains `fragment`; safe while other
+  // threads write to the log (the other readers are not).
+  bool Contains(std::string_view fragment) const;
   void Clear() { lines_.clear(); }
 
  private:

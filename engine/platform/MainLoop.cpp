@@ -145,14 +145,24 @@ void MainLoop::Frame() {
 }
 
 int64_t MainLoop::Run(std::optional<int64_t> maxFrames) {
+  return RunWhile([&] { return !maxFrames || frames_ < *maxFrames; });
+}
+
+int64_t MainLoop::RunWhile(const std::function<bool()>& keepGoing) {
   const int64_t first = frames_;
   pacer_.Reset();
-  while (!QuitRequested() && (!maxFrames || frames_ < *maxFrames)) {
+  while (!QuitRequested() && keepGoing()) {
     Frame();
     if (!settings_.headless) pacer_.Wait(Time::TargetFrameRate());
   }
   return frames_ - first;
 }
+
+void MainLoop::PressKey(std::string_view sdlKeyName) {
+  if (input_.PressKey(sdlKeyName) == SdlInput::Result::Quit) quit_ = true;
+}
+
+void MainLoop::TypeText(std::string_view utf8) { input_.TypeText(utf8); }
 
 std::shared_ptr<Texture2D> MainLoop::CaptureFrame() {
   // A window's back buffer is undefined after the swap, and before the first

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/FramePacer.h"
@@ -74,8 +75,16 @@ class MainLoop {
   // Runs frames until a quit request or, when given, `maxFrames` frames in
   // all (counting those run before). Returns the frames this call ran.
   int64_t Run(std::optional<int64_t> maxFrames = std::nullopt);
+  // Runs frames while `keepGoing()` says so before each, until a quit request.
+  // Returns the frames this call ran.
+  int64_t RunWhile(const std::function<bool()>& keepGoing);
   // Runs one frame (steps 1 to 6 of the file comment; no pacing wait).
   void Frame();
+
+  // Input as if from the window (input scripts): a key press by SDL key
+  // name ("Escape"), and typed text. A key that closes the toy requests the quit.
+  void PressKey(std::string_view sdlKeyName);
+  void TypeText(std::string_view utf8);
   void RequestQuit() { quit_ = true; }
   bool QuitRequested() const;
   int64_t FramesRun() const { return frames_; }

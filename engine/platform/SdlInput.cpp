@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/platform/InputRouter.h"
@@ -44,6 +46,41 @@ int SdlInput::TakeFingerIndex(int64_t touchFinger) {
 void SdlInput::LiftAll() {
   InputRouter::ReleaseAll();
   touches_.fill(TouchSlot{});
+}
+
+bool SdlInput::IsKeyName(std::string_view name) {
+  return !name.empty() && SDL_GetKeyFromName(std::string(name).c_str()) != SDLK_UNKNOWN;
+}
+
+SdlInput::Result SdlInput::PressKey(std::string_view name) {
+  const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
+  if (key == SDLK_UNKNOWN) return Result::None;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  Result down = Handle(e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  Result up = Handle(e);
+  return down != Result::None ? down : up;
+}
+
+void SdlInput::TypeText(std::string_view utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  constexpr size_t kRoom = sizeof(e.text.text) - 1;
+  while (!utf8.empty()) {
+    // Whole code points only: cut before a continuation byte.
+    size_t n = std::min(utf8.size(), kRoom);
+    while (n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = std::min(utf8.size(), kRoom);
+    std::memcpy(e.text.text, utf8.data(), n);
+    e.text.text[n] = '\0';
+    Handle(e);
+    utf8.remove_prefix(n);
+  }
 }
 
 SdlInput::Result SdlInput::Handle(const SDL_Event& e) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/Math.h"
 
@@ -26,6 +27,16 @@ class SdlInput {
   // Feeds one event to InputRouter. Quit for a window close, SDL_QUIT and
   // Escape; Resized when the window's size changed (call SetSizes again).
   Result Handle(const SDL_Event& event);
+
+  // A key pressed and released as the keyboard reports it: the key SDL names
+  // `name` ("Escape", "Return", "A"), through Handle. Quit when the key closes
+  // the toy. Nothing happens for a name SDL does not know.
+  Result PressKey(std::string_view name);
+  // Text typed as the window's text input reports it (UTF-8; split into the
+  // pieces an SDL text event holds), through Handle.
+  void TypeText(std::string_view utf8);
+  // Whether SDL knows a key by this name.
+  static bool IsKeyName(std::string_view name);
 
   // Screen pixels of a mouse position in window coordinates.
   Vec2 MouseToScreen(int x, int y) const;

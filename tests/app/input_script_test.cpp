@@ -5,6 +5,7 @@
 #include "app/InputScript.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/InputRouter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -42,6 +44,22 @@ TEST(InputScriptFormat, MistakesAreNamedWithTheirStep) {
        "step 2: \"frames\" must be from 1"},
       {R"({"steps": [{"click": ""}]})", "\"click\" needs a node name"},
       {R"({"steps": [{"up": 0, "wait": 2}]})", "both \"wait\" and \"up\""},
+      {R"({"steps": [{"key": "Nope"}]})", "step 1: \"Nope\" is not a key name"},
+      {R"({"steps": [{"key": "A", "frames": 2}]})", "unknown key \"frames\" for \"key\""},
+      {R"({"steps": [{"type": ""}]})", "\"type\" needs some text"},
+      {R"({"steps": [{"expect": {}}]})", "\"expect\" needs one of"},
+      {R"({"steps": [{"expect": "MainMenu"}]})", "\"expect\" needs an object"},
+      {R"({"steps": [{"expect": {"active": "A", "inactive": "B"}}]})", "both \"active\" and \"inactive\""},
+      {R"({"steps": [{"expect": {"active": "A", "is": "x"}}]})", "unknown key \"is\" in the check of \"active\""},
+      {R"({"steps": [{"expect": {"text": "A"}}]})", "\"text\" needs \"is\""},
+      {R"({"steps": [{"expect": {"pref": "k", "int": 1, "string": "1"}}]})", "not several"},
+      {R"({"steps": [{"expect": {"log": ""}}]})", "\"log\" needs the text of a log line"},
+      {R"({"steps": [{"expect": {"pref": "k", "int": 2.5}}]})", "\"int\" needs a 32-bit whole number"},
+      {R"({"steps": [{"expect": {"file": "/etc/passwd"}}]})", "relative to the user data folder"},
+      {R"({"steps": [{"expect": {"noFile": "Slimes/../../x"}}]})", "must stay inside the user data folder"},
+      {R"({"steps": [{"expect": {"appState": "Paused"}}]})", "\"appState\" is one of Play, Select, not \"Paused\""},
+      {R"({"steps": [{"expect": {"onboardState": "Later"}}]})", "BeforePlay, BeforeCreate, FirstCreate, Done"},
+      {R"({"steps": [{"expect": {"scene": "GameScene"}, "frames": -1}]})", "\"frames\" must be from 0"},
   };
   for (const Case& c : cases) {
     try {
@@ -124,6 +142,96 @@ TEST_F(InputScriptRun, APositionThatCannotBeFoundStopsTheRunWithItsStep) {
   }
   InputScript slime = InputScript::Parse(R"({"steps": [{"down": 0, "slime": [0, 0]}]})", "poke.json");
   EXPECT_THROW(slime.Feed(0), engine::ArgumentError);  // no slime in this scene
+}
+
+TEST_F(InputScriptRun, ACheckPassesAtOnceOrWithinItsFramesAndTheNextStepStartsInThatFrame) {
+  InputScript script = InputScript::Parse(R"({"steps": [
+    {"expect": {"active": "OkButton"}},
+    {"expect": {"inactive": "OkButton"}, "frames": 5},
+    {"down": 3, "screen": [5, 5]},
+    {"up": 3}
+  ]})");
+  EXPECT_EQ(script.FrameCount(), 0 + 5 + 1 + 1);
+  engine::SceneNode* button = engine::SceneManager::ActiveScene().FindNode("OkButton");
+  std::vector<bool> down;
+  for (int64_t f = 0; !script.Done(); ++f) {
+    if (f == 2) button->SetActive(false);  // seen at the start of frame 2
+    script.Feed(f);
+    engine::Time::BeginFrame(1.0f / 30);
+    FingerInput::Update();
+    down.push_back(engine::InputRouter::IsDown(3));
+  }
+  EXPECT_EQ(down, (std::vector<bool>{false, false, true, false}));
+}
+
+TEST_F(InputScriptRun, AFailingCheckNamesItsStepAndEveryStateItSaw) {
+  engine::SceneNode& label = engine::SceneManager::ActiveScene().CreateNode("Status");
+  auto& text = label.AddComponent<engine::ui::Text>();
+  text.text = "LOADING...";
+  InputScript script =
+      InputScript::Parse(R"({"steps": [{"wait": 1}, {"expect": {"text": "Status", "is": "DONE"}, "frames": 3}]})",
+                         "load.json");
+  script.Feed(0);
+  script.Feed(1);
+  script.Feed(2);
+  text.text = "";
+  script.Feed(3);
+  try {
+    script.Feed(4);
+    ADD_FAILURE() << "the check passed";
+  } catch (const slimetoy::ScriptCheckFailed& e) {
+    EXPECT_STREQ(e.what(),
+                 "load.json: step 2: expected the text of \"Status\" to read \"DONE\" within 3 frames; "
+                 "saw \"LOADING...\" (frames 1-2), then \"\" (frames 3-4)");
+  }
+  // A run that ends before a check, or while it still waits, fails as well.
+  InputScript late = InputScript::Parse(R"({"steps": [{"wait": 5}, {"expect": {"scene": "X"}}]})", "late.json");
+  late.Feed(0);
+  EXPECT_THROW(late.Finish(1), slimetoy::ScriptCheckFailed);
+  InputScript last = InputScript::Parse(R"({"steps": [{"wait": 1}, {"expect": {"active": "OkButton"}}]})");
+  last.Feed(0);
+  EXPECT_NO_THROW(last.Finish(1));
+  EXPECT_TRUE(last.Done());
+  // Typing needs a focused field, as text input in a window does.
+  InputScript typing = InputScript::Parse(R"({"steps": [{"type": "abc"}]})", "type.json");
+  EXPECT_THROW(typing.Feed(0), slimetoy::ScriptCheckFailed);
+}
+
+TEST_F(InputScriptRun, PreferenceAndFileChecksReadTheUserDataFolder) {
+  testsupport::TempDir data;
+  engine::Paths::SetUserDataDir(data.Path());
+  engine::Prefs::Unload();
+  engine::Prefs::SetInt("FirstLaunch", 1);
+  engine::Prefs::SetFloat("volume", 0.3f);
+  engine::Prefs::SetString("slimeName", "Slime2");
+  engine::files::WriteAtomic(data.File("Slimes/Slime2.sdata"), std::string("x"));
+  struct Case {
+    const char* check;
+    bool holds;
+  } cases[] = {
+      {R"({"pref": "FirstLaunch", "int": 1})", true},
+      {R"({"pref": "FirstLaunch", "int": 2})", false},
+      {R"({"pref": "FirstLaunch", "string": "1"})", false},
+      {R"({"pref": "volume", "float": 0.3})", true},
+      {R"({"pref": "volume", "int": 0})", false},
+      {R"({"pref": "slimeName", "string": "Slime2"})", true},
+      {R"({"noPref": "slimeName"})", false},
+      {R"({"noPref": "FirstRunTime"})", true},
+      {R"({"pref": "FirstRunTime", "string": ""})", false},
+      {R"({"pref": "volume"})", true},
+      {R"({"pref": "FirstRunTime"})", false},
+      {R"({"file": "Slimes/Slime2.sdata"})", true},
+      {R"({"file": "Slimes"})", true},
+      {R"({"noFile": "Slimes/Slime2.sdata"})", false},
+      {R"({"noFile": "Icons/Slime2.jpg"})", true},
+  };
+  for (const Case& c : cases) {
+    InputScript script = InputScript::Parse(std::string(R"({"steps": [{"expect": )") + c.check + "}]}");
+    if (c.holds) EXPECT_NO_THROW(script.Finish(0)) << c.check;
+    else EXPECT_THROW(script.Finish(0), slimetoy::ScriptCheckFailed) << c.check;
+  }
+  engine::Prefs::Unload();
+  engine::Paths::SetUserDataDir("");
 }
 
 }  // namespace

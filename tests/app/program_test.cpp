@@ -110,4 +110,36 @@ TEST(Program, ADamagedUserCopyOfTheDefaultSlimeStillOpensTheToy) {
       << r.out;
 }
 
+TEST(Program, ScriptKeysAndTextArriveLikeTheKeyboardsAndAFailedCheckEndsWithStatusThree) {
+  testsupport::TempDir dir;
+  engine::files::WriteAtomic(dir.File("typing.json"), std::string(R"({"steps": [
+    {"wait": 2},
+    {"click": "NameInput"},
+    {"type": "Blobs"},
+    {"key": "Backspace"},
+    {"expect": {"text": "NameInput", "is": "Blob"}},
+    {"key": "Return"},
+    {"expect": {"text": "NameEcho", "is": "Hello, Blob!"}, "frames": 2}
+  ]})"));
+  Result typed = RunProgram("", "--headless --scene Showcase --script '" + dir.File("typing.json") + "'", dir);
+  EXPECT_EQ(typed.status, 0) << typed.out;
+
+  engine::files::WriteAtomic(dir.File("gallery.json"), std::string(R"({"steps": [
+    {"wait": 3},
+    {"expect": {"appState": "Select"}, "frames": 4}
+  ]})"));
+  Result failed = RunProgram("", "--headless --scene GameScene --script '" + dir.File("gallery.json") + "'", dir);
+  EXPECT_EQ(failed.status, 3) << failed.out;
+  EXPECT_NE(failed.out.find("gallery.json: step 2: expected the app state Select within 4 frames; saw Play (frames 3-7)"),
+            std::string::npos)
+      << failed.out;
+  // Escape closes the toy from the play screen: the run ends before the check.
+  engine::files::WriteAtomic(dir.File("escape.json"), std::string(R"({"steps": [
+    {"wait": 1}, {"key": "Escape"}, {"wait": 5}, {"expect": {"scene": "GameScene"}}
+  ]})"));
+  Result quit = RunProgram("", "--headless --scene GameScene --script '" + dir.File("escape.json") + "'", dir);
+  EXPECT_EQ(quit.status, 3) << quit.out;
+  EXPECT_NE(quit.out.find("step 4: the run ended after 2 frames, before this check"), std::string::npos) << quit.out;
+}
+
 }  // namespace
