@@ -13,7 +13,10 @@
 #include "app/AppComponents.h"
 #include "app/GameManager.h"
 #include "app/InputScript.h"
+#include "data/DataStorage.h"
+#include "data/SlimePreload.h"
 #include "engine/ads/TestAdNetwork.h"
+#include "engine/audio/SoundPreload.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
@@ -24,6 +27,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/TexturePreload.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
@@ -36,6 +40,9 @@ constexpr int64_t kDefaultHeadlessFrames = 60;
 // A headless loading scene that has not opened the main scene after this many
 // frames (headless frames are 1/30 s: well over a minute) never will.
 constexpr int64_t kMaxLoadingFrames = 3000;
+// Frames a headless background load gives its worker before the main thread
+// waits for it (in a window it never waits).
+constexpr int kHeadlessPreloadTicks = 3;
 const std::string kLoadingScene = "Loading";
 const std::string kMainScene = "GameScene";
 
@@ -76,6 +83,17 @@ void App::RegisterToy() {
   RegisterAppComponents(engine::ComponentRegistry::Instance());
   static const std::string kFirst[] = {kLoadingScene, kMainScene};
   engine::SceneLoader::RegisterAll(kFirst);
+  // What a background load reads ahead: textures, sounds, and the slime the
+  // main scene opens on its first frame (with what that slime names).
+  engine::RegisterTexturePreload();
+  engine::RegisterSoundPreload();
+  RegisterSlimePreload();
+  engine::SceneManager::SetExtraPreload([](const std::string& scene) -> std::vector<std::string> {
+    if (scene != kMainScene) return {};
+    std::string name = GameManager::startSlimeOverride;
+    if (name.empty()) name = engine::Prefs::GetString("slimeName", GameManager::DEFAULT_SLIME_NAME);
+    return {DataStorage::SolveSlimeFilename(name)};
+  });
 }
 
 int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point processStart) {
@@ -177,6 +195,8 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     applySafeArea();
     if (cl.unsafeTop) loop->SetFrameStart([&applySafeArea](int64_t) { applySafeArea(); });
     const bool viaLoading = cl.scene.empty() && engine::SceneManager::BuildIndexOf(kLoadingScene) >= 0;
+    // Headless, the main scene must open in the same frame every run.
+    engine::SceneManager::SetPreloadWaitTicks(cl.headless ? kHeadlessPreloadTicks : -1);
     engine::SceneManager::LoadScene(viaLoading ? kLoadingScene : target);
     engine::SceneManager::Tick();
 

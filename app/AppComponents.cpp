@@ -9,6 +9,7 @@
 #include "app/GameManager.h"
 #include "app/Initialization.h"
 #include "app/InitializationData.h"
+#include "app/LoadingHandler.h"
 #include "create/DataCreator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonValues.h"
@@ -76,6 +77,15 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   registry.Register("InitializationData", [](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<InitializationData>(node, j);
     c.ReadCatalogue(j);
+    return c;
+  });
+  // {"type": "LoadingHandler", "loadingUI": "Panel", "loadingProgbar": "Panel/Bar",
+  //  "loadingText": "Panel/Text"} (node paths from the component's node)
+  registry.Register("LoadingHandler", [](SceneNode& node, const Json& j) -> Component& {
+    auto& c = AddConfigured<LoadingHandler>(node, j);
+    if (j.contains("loadingUI")) c.loadingUIPath.SetPath(json::ToString(j["loadingUI"], "loadingUI"));
+    if (j.contains("loadingProgbar")) c.loadingProgbarPath.SetPath(json::ToString(j["loadingProgbar"], "loadingProgbar"));
+    if (j.contains("loadingText")) c.loadingTextPath.SetPath(json::ToString(j["loadingText"], "loadingText"));
     return c;
   });
   RegisterWidgetComponents(registry);

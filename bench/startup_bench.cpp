@@ -1,9 +1,11 @@
 // Start-up and frame time of the toy itself, headless at 540 x 960 through
 // EGL (llvmpipe): building the loop and loading the main scene with the
-// default slime up to the end of the first frame, and steady frames of the
-// main scene idle and under a dragging finger. Baseline: a frame of an empty
-// scene (one camera clearing the screen) in the same run, so the figures
-// read as ratios. Run from the build folder (the built asset tree beside it):
+// default slime up to the end of the first frame (directly, and through the
+// loading scene, whose one-second wait passes in headless frames of 1/30 s
+// each as fast as they can be drawn), and steady frames of the main scene idle
+// and under a dragging finger. Baseline: a frame of an empty scene (one
+// camera clearing the screen) in the same run, so the figures read as ratios.
+// Run from the build folder (the built asset tree beside it):
 //   build/bench/startup_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
@@ -71,6 +73,28 @@ void StartToFirstFrame(benchmark::State& state) {
   }
 }
 
+void StartViaLoadingToFirstFrame(benchmark::State& state) {
+  static Folders folders;
+  for (auto _ : state) {
+    auto loop = std::make_unique<engine::MainLoop>(Headless());
+    engine::Prefs::Unload();
+    engine::Resources::Clear();
+    engine::Time::Reset();
+    engine::Random::Seed(1);
+    slimetoy::App::RegisterToy();
+    engine::SceneManager::SetPreloadWaitTicks(-1);  // as in a window: the worker is never waited for
+    engine::SceneManager::LoadScene("Loading");
+    engine::SceneManager::Tick();
+    loop->RunWhile([] { return engine::SceneManager::ActiveScene().Name() != "GameScene"; });
+    loop->Run(loop->FramesRun() + 1);
+    state.counters["loading_frames"] = static_cast<double>(loop->FramesRun() - 1);
+    state.PauseTiming();
+    engine::SceneManager::Reset();
+    loop.reset();
+    state.ResumeTiming();
+  }
+}
+
 void EmptySceneFrame(benchmark::State& state) {
   static Folders folders;
   engine::MainLoop loop(Headless());
@@ -108,6 +132,7 @@ void GameSceneFrame(benchmark::State& state, bool dragging) {
 }  // namespace
 
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartViaLoadingToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GameSceneFrame, idle, false)->Name("Frame/GameScene_idle")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GameSceneFrame, dragging, true)->Name("Frame/GameScene_dragging")->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preload.h"
 #include "util/Base64.h"
 #include "util/ReadFromFile.h"
 
@@ -111,6 +112,8 @@ void DataStorage::SaveSlimeData(const std::string& path, const MainData& data) {
 MainData DataStorage::GetSlimeData(const std::string& name) {
   std::string path = SolveSlimeFilename(name);
   engine::log::Info("Loading slime data from: " + path);
+  // Decoded already when the main scene loaded in the background.
+  if (auto preloaded = engine::Preload::Take<MainData>(path)) return std::move(*preloaded);
   commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
   try {
     return CreateSlimeDataFromBytes(read.bytes, name);

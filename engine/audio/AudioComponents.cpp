@@ -13,6 +13,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preload.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneNode.h"
 
@@ -31,7 +32,8 @@ std::shared_ptr<AudioClip> LoadClip(const std::string& path) {
   }
   std::string file = files::Join(Paths::AssetDir(), path + ".wav");
   try {
-    auto clip = WavFile::Read(file);
+    auto clip = Preload::Take<AudioClip>(file);  // decoded by a background scene load
+    if (!clip) clip = WavFile::Read(file);
     cache[path] = clip;
     return clip;
   } catch (const Error& e) {

@@ -9,6 +9,7 @@
 #include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
 #include "engine/core/NodeTemplate.h"
+#include "engine/core/Preload.h"
 
 namespace engine {
 
@@ -55,6 +56,8 @@ template <>
 std::shared_ptr<NodeTemplate> Resources::Load<NodeTemplate>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   return LoadCached<NodeTemplate>(path, AssetFile(path, ".node.json"), [](const std::string& file, std::string) {
+    // Parsed already when a scene loads in the background.
+    if (auto doc = Preload::Take<json::Json>(file)) return NodeTemplate::FromJson(*doc);
     return NodeTemplate::FromJson(json::Parse(files::ReadText(file), files::FileName(file)));
   });
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/NodeFile.h"
+#include "engine/core/Preload.h"
 #include "engine/core/RenderSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -51,9 +52,10 @@ void SceneLoader::Build(Scene& scene, const json::Json& doc) {
 }
 
 void SceneLoader::LoadFile(Scene& scene, const std::string& path) {
-  std::string text = files::ReadText(path);
   try {
-    Build(scene, json::Parse(text, "scene"));
+    // Parsed already when the scene loads in the background.
+    std::shared_ptr<json::Json> doc = Preload::Take<json::Json>(path);
+    Build(scene, doc ? *doc : json::Parse(files::ReadText(path), "scene"));
   } catch (const FormatError& e) {
     throw FormatError(path + ": " + e.what());
   }
@@ -62,7 +64,8 @@ void SceneLoader::LoadFile(Scene& scene, const std::string& path) {
 int SceneLoader::Register(const std::string& name) {
   std::string path = PathOf(name);
   if (!files::Exists(path)) throw FileNotFoundError("No scene file " + path);
-  return SceneManager::RegisterScene(name, [path](Scene& scene) { LoadFile(scene, path); });
+  // A background load reads the file and the assets it names on a worker.
+  return SceneManager::RegisterScene(name, [path](Scene& scene) { LoadFile(scene, path); }, {path});
 }
 
 std::vector<std::string> SceneLoader::Available() {

@@ -1,11 +1,13 @@
 #include "engine/core/SceneManager.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preload.h"
 
 namespace engine {
 namespace {
@@ -13,18 +15,28 @@ namespace {
 struct Entry {
   std::string name;
   SceneManager::Loader loader;
+  std::vector<std::string> preload;
 };
 
 struct AsyncLoad {
   std::shared_ptr<SceneLoad> handle;
-  std::unique_ptr<Scene> scene;  // built, not yet active
+  std::shared_ptr<Preload::Job> job;  // reading ahead, until the scene is built
+  int ticks = 0;                      // Ticks the job has had
+  bool started = false;
+  std::unique_ptr<Scene> scene;       // built, not yet active
 };
+
+// Share of the progress bar that the reading ahead fills.
+constexpr float kReadShare = 0.8f;
 
 struct State {
   std::vector<Entry> list;
   std::unique_ptr<Scene> active;
   std::optional<int> pending;  // build index of a LoadScene request
   std::deque<AsyncLoad> loads;  // LoadSceneAsync requests, oldest first
+  std::function<std::vector<std::string>(const std::string&)> extraPreload;
+  int preloadWaitTicks = -1;
+  bool clearPreload = false;    // the scene read ahead for has had its first frame
 
   // At process exit the engine's other statics (node registry, log) may be
   // gone already, so scenes that still hold nodes are left to the OS instead
@@ -69,16 +81,24 @@ Scene& Replace(std::unique_ptr<Scene> next) {
 
 }  // namespace
 
-int SceneManager::RegisterScene(const std::string& name, Loader loader) {
+int SceneManager::RegisterScene(const std::string& name, Loader loader, std::vector<std::string> preload) {
   State& s = S();
   int index = BuildIndexOf(name);
   if (index < 0) {
-    s.list.push_back({name, std::move(loader)});
+    s.list.push_back({name, std::move(loader), std::move(preload)});
     return static_cast<int>(s.list.size()) - 1;
   }
-  if (loader) s.list[static_cast<size_t>(index)].loader = std::move(loader);
+  Entry& entry = s.list[static_cast<size_t>(index)];
+  if (loader) entry.loader = std::move(loader);
+  if (!preload.empty()) entry.preload = std::move(preload);
   return index;
 }
+
+void SceneManager::SetExtraPreload(std::function<std::vector<std::string>(const std::string&)> files) {
+  S().extraPreload = std::move(files);
+}
+
+void SceneManager::SetPreloadWaitTicks(int ticks) { S().preloadWaitTicks = ticks; }
 
 int SceneManager::SceneCount() { return static_cast<int>(S().list.size()); }
 
@@ -124,7 +144,9 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(const std::string& name)
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   load->buildIndex_ = index;
-  S().loads.push_back({load, nullptr});
+  AsyncLoad entry;
+  entry.handle = load;
+  S().loads.push_back(std::move(entry));
   return load;
 }
 
@@ -143,9 +165,37 @@ void SceneManager::Tick() {
     }
     scene.EndLoad();
   }
+  if (s.clearPreload) {
+    Preload::Clear();
+    s.clearPreload = false;
+  }
   if (s.loads.empty()) return;
   AsyncLoad& front = s.loads.front();
   std::shared_ptr<SceneLoad> load = front.handle;
+  if (!front.started) {
+    front.started = true;
+    const Entry& entry = s.list[static_cast<size_t>(load->buildIndex_)];
+    std::vector<std::string> files = entry.preload;
+    if (s.extraPreload)
+      for (std::string& f : s.extraPreload(load->name_)) files.push_back(std::move(f));
+    if (!files.empty()) {
+      front.job = Preload::Start(std::move(files));
+      return;
+    }
+  }
+  if (front.job) {
+    ++front.ticks;
+    // With a fixed number of ticks the build comes at that tick whether the
+    // worker finished early or must be waited for, so every run is the same.
+    const bool fixed = s.preloadWaitTicks >= 0;
+    if (fixed ? front.ticks < s.preloadWaitTicks : !front.job->Done()) {
+      load->progress_ = std::max(load->progress_, kReadShare * front.job->Progress());
+      return;
+    }
+    front.job->Wait();
+    front.job.reset();
+    load->progress_ = std::max(load->progress_, kReadShare);
+  }
   if (!front.scene) {
     front.scene = std::make_unique<Scene>(load->name_, load->buildIndex_);
     front.scene->BeginLoad();
@@ -162,6 +212,7 @@ void SceneManager::Tick() {
     Replace(std::move(next)).EndLoad();
     load->progress_ = 1.0f;
     load->done_ = true;
+    s.clearPreload = true;
   }
 }
 
@@ -169,6 +220,8 @@ void SceneManager::Reset() {
   State& s = S();
   s.pending.reset();
   s.loads.clear();
+  s.clearPreload = false;
+  Preload::Clear();
   s.list.clear();
   s.active = std::make_unique<Scene>("", -1);
 }

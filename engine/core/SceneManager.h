@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Scene.h"
 
@@ -22,7 +23,9 @@ class SceneLoad {
  public:
   // While false, the built scene waits at progress 0.9 and the old one stays active.
   bool allowSceneActivation = true;
-  // 0 until the scene is built, 0.9 while it waits to be activated, 1 once active.
+  // Never falls: up to 0.8 while the scene's files are read and decoded on
+  // the worker (the share of their bytes done), 0.9 once the scene is built
+  // and waits to be activated, 1 once active.
   float progress() const { return progress_; }
   // True once the new scene is the active one.
   bool isDone() const { return done_; }
@@ -42,7 +45,18 @@ class SceneManager {
 
   // Lists `name` (build index = its position) and returns its build index; a
   // name already listed keeps its index and gets `loader` (when non-empty).
-  static int RegisterScene(const std::string& name, Loader loader = {});
+  // `preload`: files (full paths) a background load reads ahead on a worker
+  // before the loader runs, with every asset they name (Preload.h).
+  static int RegisterScene(const std::string& name, Loader loader = {}, std::vector<std::string> preload = {});
+  // More files a background load of a scene reads ahead (the app adds the
+  // slime it will open); called on the main thread when the load starts.
+  static void SetExtraPreload(std::function<std::vector<std::string>(const std::string& sceneName)> files);
+  // Ticks a background load gives its worker: the scene is built at that
+  // Tick, the main thread waiting for the worker if it is not done yet
+  // (headless runs: the frame of the switch is then always the same, so runs
+  // repeat frame by frame). Negative (the default): built at the first Tick
+  // after the worker is done, never waiting.
+  static void SetPreloadWaitTicks(int ticks);
   static int SceneCount();
   // Build index of `name`, or -1 when it is not listed.
   static int BuildIndexOf(std::string_view name);
@@ -59,13 +73,15 @@ class SceneManager {
   // error and changes nothing.
   static void LoadScene(int buildIndex);
   static void LoadScene(const std::string& name);
-  // Builds the scene over the next Ticks while the current one keeps running,
-  // then activates it once allowSceneActivation is true. ArgumentError for an
-  // unlisted name.
+  // Loads the scene over the next Ticks while the current one keeps running:
+  // a worker reads and decodes its files (Preload), then one Tick builds it
+  // (nodes, components, on the main thread), and it becomes active at the
+  // first Tick with allowSceneActivation true. ArgumentError for an unlisted name.
   static std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
 
   // Once per frame, after the active scene's Frame(): performs a pending
-  // LoadScene, then advances the oldest LoadSceneAsync by one step.
+  // LoadScene, then advances the oldest LoadSceneAsync by one step. Read-ahead
+  // entries nobody took are dropped at the Tick after the new scene's first frame.
   static void Tick();
 
   // Destroys the active scene (its components see OnDisable/OnDestroy; kept

@@ -6,6 +6,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preload.h"
 #include "engine/core/Resources.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Material.h"
@@ -30,7 +31,11 @@ std::shared_ptr<Texture2D> ResolveTexture(const std::string& ref) {
   return Resources::FindTexture(ref);
 }
 
-Json ReadJson(const std::string& file) { return json::Parse(files::ReadText(file), files::FileName(file)); }
+// A background scene load may have parsed the file already.
+Json ReadJson(const std::string& file) {
+  if (auto doc = Preload::Take<Json>(file)) return std::move(*doc);
+  return json::Parse(files::ReadText(file), files::FileName(file));
+}
 
 // Import settings of a texture, from PATH.texture.json beside the image:
 // {"wrapMode": "Repeat" | "Clamp" | "Mirror", "filterMode": "Point" |
@@ -207,8 +212,11 @@ template <>
 std::shared_ptr<Texture2D> Resources::Load<Texture2D>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   auto read = [](const std::string& file, std::string name) {
-    auto tex = std::make_shared<Texture2D>(1, 1, true);
-    ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
+    std::shared_ptr<Texture2D> tex = Preload::Take<Texture2D>(file);  // decoded by a background scene load
+    if (!tex) {
+      tex = std::make_shared<Texture2D>(1, 1, true);
+      ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
+    }
     ApplyTextureSettings(file, *tex);
     tex->name = std::move(name);
     return tex;

@@ -36,6 +36,8 @@ class GameSceneRun : public ::testing::Test {
  protected:
   // What to do before the scene loads (preferences of an earlier run, files).
   virtual void BeforeLoad() {}
+  // The scene the run opens.
+  virtual std::string FirstScene() const { return "GameScene"; }
 
   void SetUp() override { Load(); }
 
@@ -58,7 +60,7 @@ class GameSceneRun : public ::testing::Test {
     settings.headless = true;
     loop = std::make_unique<engine::MainLoop>(settings);
     slimetoy::App::RegisterToy();
-    engine::SceneManager::LoadScene("GameScene");
+    engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::Tick();
   }
   void TearDown() override {
