@@ -51,10 +51,13 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     ConfigureGameManager(gm, j);
     return gm;
   });
-  // {"type": "FingerPanel", "delayDuration": 1}
+  // {"type": "FingerPanel", "delayDuration": 1, "CreateButton": "../MainMenu/CreateButton",
+  //  "HomeButton": "..."} (node paths from the panel's node)
   registry.Register("FingerPanel", [](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<FingerPanel>(node, j);
     c.delayDuration = json::GetFloat(j, "delayDuration", c.delayDuration);
+    if (j.contains("CreateButton")) c.CreateButtonPath.SetPath(json::ToString(j["CreateButton"], "CreateButton"));
+    if (j.contains("HomeButton")) c.HomeButtonPath.SetPath(json::ToString(j["HomeButton"], "HomeButton"));
     return c;
   });
   registry.Register("DataCreator", [](SceneNode& node, const Json& j) -> Component& {

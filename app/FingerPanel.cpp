@@ -1,20 +1,74 @@
 #include "app/FingerPanel.h"
 
+#include <optional>
+
 #include "app/GameManager.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/RectTransform.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
 
+namespace {
+
+engine::ui::RectTransform* RectOf(const engine::SceneNode* node) {
+  return node ? node->GetComponent<engine::ui::RectTransform>() : nullptr;
+}
+
+// Depth of the slime's plane in front of the camera (the plane of the hint's
+// world positions): the distance to the slime's node along the view.
+float PlaneDepth(const engine::Camera& camera) {
+  engine::Vec3 towards = engine::Vec3::Zero() - camera.Node().Position();
+  if (GameManager* gm = GameManager::Instance()) towards = gm->Node().Position() - camera.Node().Position();
+  return engine::Vec3::Dot(towards, camera.Node().Forward());
+}
+
+// Where a node is on the screen: an interface node's pivot, else its world
+// position seen by the main camera.
+std::optional<engine::Vec2> ScreenPointOf(const engine::SceneNode& node) {
+  if (auto* rect = node.GetComponent<engine::ui::RectTransform>()) return rect->ScreenPosition();
+  if (engine::Camera* camera = engine::Camera::Main()) {
+    engine::Vec3 p = camera->WorldToScreenPoint(node.Position());
+    return engine::Vec2{p.x, p.y};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 engine::Vec3 FingerPanel::pointPos() const {
-  return FingerPointer ? FingerPointer->Position() : Node().Position();
+  if (!FingerPointer) return Node().Position();
+  engine::ui::RectTransform* rect = RectOf(FingerPointer);
+  engine::Camera* camera = engine::Camera::Main();
+  if (!rect || !camera) return FingerPointer->Position();
+  // An interface node's own position is in screen pixels: the world point is
+  // the one the camera shows there, on the slime's plane.
+  const engine::Vec2 s = rect->ScreenPosition();
+  return camera->ScreenToWorldPoint({s.x, s.y, PlaneDepth(*camera)});
+}
+
+const char* FingerPanel::ClipOf(State s) {
+  switch (s) {
+    case State::DRAG_PLAY: return "DRAG_PLAY";
+    case State::DRAG_STIR: return "DRAG_STIR";
+    case State::POINT_BUTTON: return "POINT_BUTTON";
+    case State::OFF:
+    case State::DELAY: break;
+  }
+  return "";
 }
 
 void FingerPanel::OnCreate() {
   instance = this;
   FingerTarget = CommonUtils::FindDeepChild(Node(), "FingerTarget");
   FingerPointer = CommonUtils::FindDeepChild(Node(), "FingerPointer");
+  if (engine::SceneNode* animated = CommonUtils::FindDeepChild(Node(), "FingerAnimator"))
+    FingerAnimator = animated->GetComponent<engine::ui::Animator>();
+  if (!HomeButton) HomeButton = HomeButtonPath.Get(Node());
+  if (!CreateButton) CreateButton = CreateButtonPath.Get(Node());
   SetState(State::OFF);
 }
 
@@ -36,14 +90,34 @@ void FingerPanel::SetState(State s) {
       if (FingerTarget) {
         FingerTarget->SetActive(true);
         FingerTarget->SetLocalPosition({0, 0, 0});
+        if (auto* rect = RectOf(FingerTarget)) rect->anchoredPosition = {0, 0};
       }
       break;
     case State::POINT_BUTTON:
       if (FingerTarget) {
         FingerTarget->SetActive(true);
-        if (pointTo) FingerTarget->SetPosition(pointTo->Position());
+        if (pointTo) PlaceAt(*pointTo);
       }
       break;
+  }
+  if (FingerAnimator) {
+    if (*ClipOf(s)) FingerAnimator->Play(ClipOf(s));
+    else FingerAnimator->Stop();
+  }
+}
+
+void FingerPanel::PlaceAt(const engine::SceneNode& to) {
+  engine::ui::RectTransform* rect = RectOf(FingerTarget);
+  if (!rect && !RectOf(&to)) {
+    FingerTarget->SetPosition(to.Position());  // both in the world
+    return;
+  }
+  std::optional<engine::Vec2> screen = ScreenPointOf(to);
+  if (!screen) return;
+  if (rect) {
+    rect->SetScreenPosition(*screen);
+  } else if (engine::Camera* camera = engine::Camera::Main()) {
+    FingerTarget->SetPosition(camera->ScreenToWorldPoint({screen->x, screen->y, PlaneDepth(*camera)}));
   }
 }
 

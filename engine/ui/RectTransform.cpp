@@ -122,6 +122,20 @@ Rect RectTransform::CanvasRect() const { return CanvasRectOf(Node()); }
 
 Rect RectTransform::ScreenRect() const { return ScreenRectOf(Node()); }
 
+Vec2 RectTransform::ScreenPosition() const {
+  const Rect r = ScreenRect();
+  return {r.x + pivot.x * r.width, r.y + pivot.y * r.height};
+}
+
+void RectTransform::SetScreenPosition(Vec2 screen) {
+  // anchoredPosition is in the parent's layout units: scale the move by the
+  // parent's mapping to the screen (its node scale leaves the pivot in place).
+  const CanvasXf parent = Node().Parent() ? CanvasXfOf(*Node().Parent()) : CanvasXf{};
+  const Vec2 move = screen - ScreenPosition();
+  if (parent.scale.x != 0) anchoredPosition.x += move.x / parent.scale.x;
+  if (parent.scale.y != 0) anchoredPosition.y += move.y / parent.scale.y;
+}
+
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
   const Rect r = ScreenRect();
   return {Vec3{r.xMin(), r.yMin(), 0}, Vec3{r.xMin(), r.yMax(), 0}, Vec3{r.xMax(), r.yMax(), 0},

@@ -74,6 +74,11 @@ class RectTransform : public CloneableComponent<RectTransform> {
   // Stretches over the whole parent rectangle (anchors 0..1, no offsets).
   void StretchToParent();
 
+  // The pivot's place on the screen, pixels from the bottom-left corner.
+  Vec2 ScreenPosition() const;
+  // Moves anchoredPosition so that the pivot lands on `screen` (pixels).
+  void SetScreenPosition(Vec2 screen);
+
   // The canvas this rectangle belongs to (own node or an ancestor), or null.
   Canvas* GetCanvas() const;
 };

@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneNode.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -382,6 +383,13 @@ void RegisterUiComponents(ComponentRegistry& r) {
     c.effectColor = GetColor(j, "effectColor", c.effectColor);
     c.effectDistance = json::GetVec2(j, "effectDistance", c.effectDistance);
     c.useGraphicAlpha = json::GetBool(j, "useGraphicAlpha", c.useGraphicAlpha);
+    return c;
+  });
+  r.Register("Animator", [](SceneNode& n, const Json& j) -> Component& {
+    auto& c = AddConfigured<Animator>(n, j);
+    if (const Json* m = Member(j, "clips")) c.clips = Animator::ClipsFromJson(*m);
+    c.playOnStart = json::GetString(j, "play", c.playOnStart);
+    c.speed = json::GetFloat(j, "speed", c.speed);
     return c;
   });
   r.Register("ShowcaseDemo", [](SceneNode& n, const Json& j) -> Component& { return AddConfigured<ShowcaseDemo>(n, j); });

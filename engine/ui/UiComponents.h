@@ -46,6 +46,8 @@
 //   Shadow         "effectColor", "effectDistance", "softness", "spread", "useGraphicAlpha"
 //   Outline        "effectColor", "effectDistance", "useGraphicAlpha"
 //   SafeAreaFitter "fitLeft", "fitRight", "fitTop", "fitBottom"
+//   Animator       "clips" (Animator::ClipsFromJson), "play" (clip from the
+//                  first frame), "speed"
 // Colours are [r, g, b], [r, g, b, a] (0..1) or "#RRGGBB" / "#RRGGBBAA".
 // Node paths are relative to the component's node ("" itself, "../X" a sibling).
 #pragma once

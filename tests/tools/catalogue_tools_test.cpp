@@ -80,20 +80,24 @@ TEST(CatalogueGenerator, TheSpotShrinksAsTheCutOffRisesAndLeavesTheBorderEmpty) 
 }
 
 TEST(CatalogueGenerator, SpritesAndButtonsAreCutOutOnTransparentGround) {
-  const std::string root = testsupport::AssetDir() + "/UIImages";
+  // The generator's picture folders (the hint's finger and its translucent
+  // shadow beside them come from another generator).
   int checked = 0;
-  for (const std::string& rel : Pictures(root)) {
-    if (files::Extension(rel) != ".png") continue;
-    SCOPED_TRACE(rel);
-    auto tex = Png(root + "/" + rel);
-    const auto& px = tex->GetPixels32();
-    const int w = tex->Width(), h = tex->Height();
-    int opaque = 0;
-    for (const auto& p : px) opaque += p.a > 200 ? 1 : 0;
-    EXPECT_GT(opaque, 0) << "nothing drawn";
-    // The corners stay clear, so rounded pictures sit on any button.
-    for (int c : {0, w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(px[static_cast<size_t>(c)].a, 0);
-    ++checked;
+  for (const std::string folder : {"UIImages/Childs", "UIImages/Creation", "UIImages/UI"}) {
+    const std::string root = testsupport::AssetDir() + "/" + folder;
+    for (const std::string& rel : Pictures(root)) {
+      if (files::Extension(rel) != ".png") continue;
+      SCOPED_TRACE(folder + "/" + rel);
+      auto tex = Png(root + "/" + rel);
+      const auto& px = tex->GetPixels32();
+      const int w = tex->Width(), h = tex->Height();
+      int opaque = 0;
+      for (const auto& p : px) opaque += p.a > 200 ? 1 : 0;
+      EXPECT_GT(opaque, 0) << "nothing drawn";
+      // The corners stay clear, so rounded pictures sit on any button.
+      for (int c : {0, w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(px[static_cast<size_t>(c)].a, 0);
+      ++checked;
+    }
   }
   EXPECT_GT(checked, 50);
 }

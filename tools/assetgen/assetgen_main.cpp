@@ -9,6 +9,7 @@
 #include "engine/core/Files.h"
 #include "engine/gfx/AssetFiles.h"
 #include "engine/gfx/ImageCodec.h"
+#include "tools/assetgen/FingerArt.h"
 #include "tools/assetgen/Generators.h"
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     constexpr unsigned kSlimeSeed = 1;
     WritePng(out, "Textures/Slime1.png", *SlimeTexture(256, kSlimeSeed));
     WritePng(out, "Textures/Slime1_Normal.png", *SlimeNormalMap(256, kSlimeSeed));
+    WritePng(out, "UIImages/Finger.png", *FingerTexture());
+    WritePng(out, "UIImages/FingerShadow.png", *FingerShadowTexture());
     auto star = RoundedStarMesh(0.25f, 3, 60);
     engine::files::WriteAtomic(engine::files::Join(out, "Meshes/ChildStar.mesh.json"),
                                engine::MeshToJson(*star).dump() + "\n");

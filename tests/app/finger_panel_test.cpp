@@ -1,0 +1,112 @@
+// The onboarding finger of the main scene: its pictures, the clip each state
+// plays, and the drag demonstration pressing the slime.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/FingerPanel.h"
+#include "engine/gfx/Camera.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/app/GameSceneRun.h"
+
+namespace {
+
+using slimetoy::FingerPanel;
+using State = slimetoy::FingerPanel::State;
+
+class Finger : public apptest::GameSceneRun {
+ protected:
+  void BeforeLoad() override { MarkFirstRunDone(); }  // no hint of its own to get in the way
+  FingerPanel& Panel() { return *FingerPanel::Instance(); }
+  engine::Vec2 Tip() { return Panel().FingerPointer->GetComponent<engine::ui::RectTransform>()->ScreenPosition(); }
+};
+
+TEST_F(Finger, ThePanelIsDrawnOverTheInterfaceFromTheGeneratedPictures) {
+  Frames(1);
+  FingerPanel& panel = Panel();
+  ASSERT_NE(panel.FingerTarget, nullptr);
+  ASSERT_NE(panel.FingerPointer, nullptr);
+  ASSERT_NE(panel.FingerAnimator, nullptr);
+  ASSERT_NE(panel.CreateButton, nullptr);
+  EXPECT_EQ(panel.CreateButton->Name(), "CreateButton");
+  for (const char* name : {"FingerImage", "FingerShadow"}) {
+    auto* image = engine::SceneManager::ActiveScene().FindNode(name, true)->GetComponent<engine::ui::Image>();
+    ASSERT_NE(image, nullptr) << name;
+    ASSERT_NE(image->sprite, nullptr) << name;
+    EXPECT_FALSE(image->raycastTarget) << name << " must never take a touch meant for the slime";
+  }
+  // The last child of the canvas: drawn above every other panel.
+  engine::SceneNode* canvas = engine::SceneManager::ActiveScene().FindNode("Canvas");
+  EXPECT_EQ(canvas->Child(canvas->ChildCount() - 1), &panel.Node());
+  EXPECT_FALSE(panel.FingerTarget->ActiveSelf());
+}
+
+TEST_F(Finger, TheDragDemonstrationMovesTheTipAcrossTheSlimeAndTheSlimeDentsUnderIt) {
+  Frames(2);
+  FingerPanel& panel = Panel();
+  slimetoy::GameManager& gm = Slime();
+  panel.SetState(State::DRAG_PLAY);
+  EXPECT_EQ(panel.FingerAnimator->CurrentClip(), "DRAG_PLAY");
+  float left = 1e9f, right = -1e9f;
+  float deepest = 0;
+  for (int i = 0; i < 45; ++i) {
+    Frames(1);
+    left = std::min(left, Tip().x);
+    right = std::max(right, Tip().x);
+    // The synthetic finger is where the tip is, on the slime's plane.
+    const engine::Vec3 seen = gm.MainCamera->WorldToScreenPoint(panel.pointPos());
+    EXPECT_NEAR(seen.x, Tip().x, 0.5f);
+    EXPECT_NEAR(seen.y, Tip().y, 0.5f);
+    // The deepest point of the sheet lies under the fingertip.
+    size_t at = 0;
+    for (size_t v = 0; v < gm.origPos.size(); ++v)
+      if (gm.newPos[v].z - gm.origPos[v].z > gm.newPos[at].z - gm.origPos[at].z) at = v;
+    deepest = std::max(deepest, gm.newPos[at].z - gm.origPos[at].z);
+    const engine::Vec3 dent = gm.MainCamera->WorldToScreenPoint(gm.Node().TransformPoint(gm.newPos[at]));
+    if (i >= 5 && i <= 30) {  // while the finger moves (later the folds it made run deeper)
+      EXPECT_LT(std::hypot(dent.x - Tip().x, dent.y - Tip().y), 60.0f) << "frame " << i;
+    }
+  }
+  EXPECT_GT(right - left, 150.0f) << "the drag crosses the slime";
+  EXPECT_GT(deepest, 0.1f) << "the slime is pressed in";
+  EXPECT_TRUE(gm.demoFinger.has_value());
+
+  // A real touch ends it; the animator stops with the finger hidden.
+  panel.SetState(State::OFF);
+  EXPECT_EQ(panel.FingerAnimator->CurrentClip(), "");
+  EXPECT_FALSE(panel.FingerTarget->ActiveSelf());
+}
+
+TEST_F(Finger, TheStirCirclesAndThePointTapsTheButtonsCentre) {
+  Frames(2);
+  FingerPanel& panel = Panel();
+  panel.StirSample(0);
+  Frames(1);
+  ASSERT_EQ(panel.state, State::DRAG_STIR);
+  EXPECT_EQ(panel.FingerAnimator->CurrentClip(), "DRAG_STIR");
+  const engine::Vec2 centre{engine::Screen::Width() / 2.0f, engine::Screen::Height() / 2.0f};
+  float nearest = 1e9f, farthest = 0;
+  for (int i = 0; i < 48; ++i) {  // one turn
+    Frames(1);
+    const engine::Vec2 d = Tip() - centre;
+    nearest = std::min(nearest, std::sqrt(d.x * d.x + d.y * d.y));
+    farthest = std::max(farthest, std::sqrt(d.x * d.x + d.y * d.y));
+  }
+  EXPECT_GT(nearest, 40.0f) << "it goes round the middle, never through it";
+  EXPECT_LT(farthest, 120.0f);
+
+  panel.Point(panel.CreateButton, 0, true);
+  Frames(1);
+  ASSERT_EQ(panel.state, State::POINT_BUTTON);
+  EXPECT_EQ(panel.FingerAnimator->CurrentClip(), "POINT_BUTTON");
+  const engine::Vec2 button = panel.CreateButton->GetComponent<engine::ui::RectTransform>()->ScreenPosition();
+  EXPECT_GT(std::abs(Tip().x - button.x) + std::abs(Tip().y - button.y), 10.0f) << "it hovers first";
+  Frames(15);  // 0.5 s: pressed
+  EXPECT_NEAR(Tip().x, button.x, 1.0f);
+  EXPECT_NEAR(Tip().y, button.y, 1.0f);
+}
+
+}  // namespace
