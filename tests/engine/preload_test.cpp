@@ -54,7 +54,10 @@ class PreloadTest : public ::testing::Test {
     files::WriteAtomic(dir.File("Scenes/Lab.scene.json"), std::string(R"({"nodes": [
       {"name": "Thing", "components": [{"type": "MeshFilter"},
                                        {"type": "MeshRenderer", "materials": ["Materials/Dotted", "Materials/Bad"]}]},
-      {"name": "Nothing", "tag": "Materials/Missing"}]})"));
+      {"name": "Nothing", "tag": "Materials/Missing"},
+      {"include": "Scenes/Parts/Shelf", "name": "Shelf"}]})"));
+    files::WriteAtomic(dir.File("Scenes/Parts/Shelf.node.json"), std::string(R"({"name": "Part", "components": [
+      {"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": ["Materials/Dotted"]}]})"));
     SceneLoader::Register("Lab");
   }
   void TearDown() override {
@@ -85,11 +88,12 @@ TEST_F(PreloadTest, ABackgroundLoadReadsWhatTheSceneNamesAndTheLoadersTakeIt) {
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress fell back";
   EXPECT_EQ(SceneManager::ActiveScene().Name(), "") << "held back until activation is allowed";
 
-  // The scene file, both materials and the good texture came from the worker;
-  // the broken texture was not kept, so its loader read it and said why.
+  // The scene file, the node file it includes, both materials and the good
+  // texture came from the worker; the broken texture was not kept, so its
+  // loader read it and said why.
   std::vector<std::string> taken = Preload::Taken();
-  for (const char* file : {"Scenes/Lab.scene.json", "Materials/Dotted.mat.json", "Materials/Bad.mat.json",
-                           "Textures/Dots.png"})
+  for (const char* file : {"Scenes/Lab.scene.json", "Scenes/Parts/Shelf.node.json", "Materials/Dotted.mat.json",
+                           "Materials/Bad.mat.json", "Textures/Dots.png"})
     EXPECT_TRUE(Contains(taken, dir.File(file))) << file;
   EXPECT_FALSE(Contains(taken, dir.File("Textures/Broken.png")));
   EXPECT_TRUE(log.Has(LogLevel::Error, "Unable to load asset " + dir.File("Textures/Broken.png")));
@@ -105,6 +109,7 @@ TEST_F(PreloadTest, ABackgroundLoadReadsWhatTheSceneNamesAndTheLoadersTakeIt) {
   EXPECT_EQ(tex->name, "Dots");
   EXPECT_TRUE(tex->HasMipmaps()) << "decoded as the resource store decodes";
   EXPECT_EQ(tex->GetPixel(1, 2).r, 1.0f);
+  ASSERT_NE(SceneManager::ActiveScene().FindNode("Shelf"), nullptr) << "the included node, with its entry's name";
   EXPECT_EQ(Preload::Size(), 0u) << "each entry is given out once";
 }
 
