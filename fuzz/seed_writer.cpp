@@ -263,6 +263,22 @@ json EngineOnly(json node) {
   return node;
 }
 
+// The scene's include entries replaced by the node files they name (the
+// entry's other keys over the file's root), so seeds hold the included nodes.
+json Expanded(json node) {
+  if (node.contains("include") && node["include"].is_string()) {
+    const fs::path file =
+        fs::path(SLIMETOY_SOURCE_DIR) / "assets" / (node["include"].get<std::string>() + ".node.json");
+    json part = json::parse(engine::files::ReadText(file.string()));
+    for (const auto& [key, value] : node.items())
+      if (key != "include") part[key] = value;
+    return Expanded(std::move(part));
+  }
+  if (node.contains("children") && node["children"].is_array())
+    for (json& kid : node["children"]) kid = Expanded(kid);
+  return node;
+}
+
 void Collect(const json& node, std::vector<json>& out) {
   out.push_back(node);
   if (node.contains("children") && node["children"].is_array())
@@ -286,7 +302,7 @@ void ScenesAndTemplates() {
     const fs::path file = fs::path(SLIMETOY_SOURCE_DIR) / "assets/Scenes" / (std::string(scene) + ".scene.json");
     const json doc = json::parse(engine::files::ReadText(file.string()));
     std::vector<json> nodes;
-    for (const json& root : doc["nodes"]) Collect(EngineOnly(root), nodes);
+    for (const json& root : doc["nodes"]) Collect(EngineOnly(Expanded(root)), nodes);
     for (const json& node : nodes) {
       const size_t size = node.dump().size();
       if (size < 120 || size > 1600) continue;

@@ -37,7 +37,7 @@ while IFS= read -r line || [[ -n $line ]]; do
   listed+=("$(echo "${line%%;*}" | xargs)")
 done < "$assets/SlimeList.txt"
 
-mapfile -t options < <("$build/slimetoy-sheet" --options "$root/assets/Scenes/GameScene.scene.json")
+mapfile -t options < <("$build/slimetoy-sheet" --options "$root/assets/Scenes/Parts/Catalogue.node.json")
 named=("${listed[@]}")
 for o in "${options[@]}"; do
   read -r kind name label picture <<< "$o"

@@ -353,27 +353,30 @@ TEST_F(AdManagerTest, WithoutItsSettingsFileTheManagerSaysSoAndNoAdvertLoads) {
   EXPECT_TRUE(log.Has(LogLevel::Info, "HandleRewardBasedVideoFailedToLoad event received with message: Not initialised"));
 }
 
-// The main scene holds the two parts as they are (inline until scenes can
-// include part files): the manager among its roots, the alert among the
-// pop-up dialogs.
-TEST(AdScenePartsTest, TheMainSceneCarriesThePartFilesUnchanged) {
+// The main scene includes the two parts where they belong: the manager among
+// its roots, the alert as the last of the pop-up dialogs (drawn over the others).
+TEST(AdScenePartsTest, TheMainSceneIncludesThePartFilesWhereTheyBelong) {
   const nlohmann::json scene =
       nlohmann::json::parse(engine::files::ReadText(testsupport::AssetDir() + "/Scenes/GameScene.scene.json"));
-  const nlohmann::json* manager = nullptr;
-  const nlohmann::json* alert = nullptr;
-  std::function<void(const nlohmann::json&, const nlohmann::json*)> walk = [&](const nlohmann::json& nodes,
-                                                                              const nlohmann::json* parent) {
+  const nlohmann::json ads = {{"include", "Scenes/Parts/Ads"}};
+  const nlohmann::json alert = {{"include", "Scenes/Parts/AlertPanel"}};
+  int managers = 0, alerts = 0;
+  const nlohmann::json* popUps = nullptr;
+  std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& nodes, bool root) {
     for (const nlohmann::json& n : nodes) {
-      if (n.value("name", "") == "AdManager" && !parent) manager = &n;
-      if (n.value("name", "") == "AlertPanel" && parent && parent->value("name", "") == "PopUpDialog") alert = &n;
-      if (n.contains("children")) walk(n["children"], &n);
+      managers += n == ads ? 1 : 0;
+      alerts += n == alert ? 1 : 0;
+      EXPECT_TRUE(n != ads || root) << "the manager's node must be a root to outlive the scene";
+      if (n.value("name", "") == "PopUpDialog") popUps = &n;
+      if (n.contains("children")) walk(n["children"], false);
     }
   };
-  walk(scene["nodes"], nullptr);
-  ASSERT_NE(manager, nullptr);
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(*manager, PartFile("Ads"));
-  EXPECT_EQ(*alert, PartFile("AlertPanel"));
+  walk(scene["nodes"], true);
+  EXPECT_EQ(managers, 1);
+  EXPECT_EQ(alerts, 1);
+  ASSERT_NE(popUps, nullptr);
+  ASSERT_TRUE(popUps->contains("children"));
+  EXPECT_EQ((*popUps)["children"].back(), alert);
 }
 
 }  // namespace

@@ -115,12 +115,13 @@ TEST(CatalogueRecords, ToolsFindTheSettingsInASceneOrANodeFile) {
 
 // --- what ships ---------------------------------------------------------------
 
-// The shipped catalogue, read from the built asset tree's main scene file.
+// The shipped catalogue, read from the built asset tree's scene part that the
+// main scene includes.
 std::unique_ptr<InitializationData> ShippedCatalogue() {
-  Json scene = engine::json::Parse(
-      engine::files::ReadText(testsupport::AssetDir() + "/Scenes/GameScene.scene.json"), "GameScene");
+  Json part = engine::json::Parse(
+      engine::files::ReadText(testsupport::AssetDir() + "/Scenes/Parts/Catalogue.node.json"), "Catalogue");
   auto data = std::make_unique<InitializationData>();
-  const Json* settings = InitializationData::FindSettings(scene);
+  const Json* settings = InitializationData::FindSettings(part);
   if (settings) data->ReadCatalogue(*settings);
   return data;
 }

@@ -89,8 +89,9 @@ TEST_F(LoadingScene, TheBarShowsTheLoadsProgressAndReachesOneAtNinetyPercentWhen
   ASSERT_NE(slimetoy::GameManager::Instance(), nullptr);
   std::vector<std::string> taken = engine::Preload::Taken();
   const std::string assets = testsupport::AssetDir();
-  for (const char* file : {"Scenes/GameScene.scene.json", "Materials/Slime1.mat.json", "Textures/Slime1.png",
-                           "Textures/Slime1_Normal.png", "Sounds/SlimeMove.wav", "Slimes/Slime1.sdata"})
+  for (const char* file : {"Scenes/GameScene.scene.json", "Scenes/Parts/FingerPanel.node.json",
+                           "Materials/Slime1.mat.json", "Textures/Slime1.png", "Textures/Slime1_Normal.png",
+                           "UIImages/Finger.png", "Sounds/SlimeMove.wav", "Slimes/Slime1.sdata"})
     EXPECT_NE(std::find(taken.begin(), taken.end(), engine::files::Join(assets, file)), taken.end()) << file;
   Frames(1);
   EXPECT_EQ(engine::Preload::Size(), 0u) << "what nobody took is dropped after the first frame";

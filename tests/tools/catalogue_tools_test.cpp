@@ -49,7 +49,7 @@ TEST(CatalogueGenerator, OutputIsDeterministicAndMatchesTheBuiltAssets) {
     if (files::Extension(f) == ".sdata")
       files::WriteAtomic(out.File("Slimes/" + f), files::ReadBytes(built + "/Slimes/" + f));
   files::WriteAtomic(out.File("Textures/Slime1.png"), files::ReadBytes(built + "/Textures/Slime1.png"));
-  const std::string part = testsupport::SourceDir() + "/assets/Scenes/GameScene.scene.json";
+  const std::string part = testsupport::SourceDir() + "/assets/Scenes/Parts/Catalogue.node.json";
   ASSERT_EQ(Shell("'" + Program("slimetoy-cataloguegen") + "' '" + out.Path() + "' '" + part + "'"), 0);
   int compared = 0;
   for (const std::string& rel : Pictures(out.Path())) {
