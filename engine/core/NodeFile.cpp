@@ -12,7 +12,6 @@
 #include "engine/core/Errors.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Preload.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 
@@ -74,12 +73,7 @@ SceneNode& BuildIncluded(Build& b, const Json& entry, SceneNode* parent, int dep
   const std::string name = file + ".node.json";
   const std::string onDisk = Resources::AssetFile(file, ".node.json");
   if (!files::Exists(onDisk)) throw FormatError(where + ": include: no node file " + name + " in the asset folder");
-  Json node;
-  if (auto doc = Preload::Take<Json>(onDisk)) {
-    node = std::move(*doc);  // parsed by a background scene load
-  } else {
-    node = json::Parse(files::ReadText(onDisk), name);
-  }
+  Json node = Resources::ReadJson(onDisk, name);
   if (!node.is_object()) throw FormatError(where + ": include: " + name + " is not a node object");
   for (const auto& [key, value] : entry.items())
     if (key != "include") node[key] = value;

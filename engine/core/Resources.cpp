@@ -52,13 +52,16 @@ std::string Resources::AssetFile(std::string_view path, std::string_view extensi
   return files::Join(Paths::AssetDir(), std::string(path) + std::string(extension));
 }
 
+json::Json Resources::ReadJson(const std::string& file, const std::string& name) {
+  if (auto doc = Preload::Take<json::Json>(file)) return std::move(*doc);
+  return json::Parse(files::ReadText(file), name);
+}
+
 template <>
 std::shared_ptr<NodeTemplate> Resources::Load<NodeTemplate>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   return LoadCached<NodeTemplate>(path, AssetFile(path, ".node.json"), [](const std::string& file, std::string) {
-    // Parsed already when a scene loads in the background.
-    if (auto doc = Preload::Take<json::Json>(file)) return NodeTemplate::FromJson(*doc);
-    return NodeTemplate::FromJson(json::Parse(files::ReadText(file), files::FileName(file)));
+    return NodeTemplate::FromJson(ReadJson(file, files::FileName(file)));
   });
 }
 

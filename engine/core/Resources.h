@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 
 class Material;
@@ -60,6 +62,9 @@ class Resources {
   static bool CheckPath(std::string_view path);
   // The file of `path` + `extension` in the asset folder.
   static std::string AssetFile(std::string_view path, std::string_view extension);
+  // The JSON document in `file` (`name` in parse errors): what a background
+  // scene load parsed already (Preload), else read now.
+  static nlohmann::json ReadJson(const std::string& file, const std::string& name);
   // The asset cached for `file`, else read(file, name) once, where name is the
   // path's last part; null when the file is missing or read throws (logged).
   template <class T, class Read>

@@ -31,11 +31,6 @@ std::shared_ptr<Texture2D> ResolveTexture(const std::string& ref) {
   return Resources::FindTexture(ref);
 }
 
-// A background scene load may have parsed the file already.
-Json ReadJson(const std::string& file) {
-  if (auto doc = Preload::Take<Json>(file)) return std::move(*doc);
-  return json::Parse(files::ReadText(file), files::FileName(file));
-}
 
 // Import settings of a texture, from PATH.texture.json beside the image:
 // {"wrapMode": "Repeat" | "Clamp" | "Mirror", "filterMode": "Point" |
@@ -43,7 +38,7 @@ Json ReadJson(const std::string& file) {
 void ApplyTextureSettings(const std::string& imageFile, Texture2D& tex) {
   std::string file = imageFile.substr(0, imageFile.rfind('.')) + ".texture.json";
   if (!files::Exists(file)) return;
-  Json j = ReadJson(file);
+  Json j = Resources::ReadJson(file, files::FileName(file));
   if (!j.is_object()) throw FormatError(file + ": expected an object");
   for (const auto& [key, value] : j.items()) {
     const std::string v = json::ToString(value, key);
@@ -204,7 +199,7 @@ std::shared_ptr<Material> Resources::Load<Material>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   return LoadCached<Material>(path, AssetFile(path, ".mat.json"), [](const std::string& file, std::string name) {
     // The ".mat" of "NAME.mat.json" is not part of the name.
-    return MaterialFromJson(ReadJson(file), std::move(name));
+    return MaterialFromJson(ReadJson(file, files::FileName(file)), std::move(name));
   });
 }
 
@@ -230,7 +225,7 @@ template <>
 std::shared_ptr<Mesh> Resources::Load<Mesh>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   return LoadCached<Mesh>(path, AssetFile(path, ".mesh.json"), [](const std::string& file, std::string name) {
-    return MeshFromJson(ReadJson(file), std::move(name));
+    return MeshFromJson(ReadJson(file, files::FileName(file)), std::move(name));
   });
 }
 
