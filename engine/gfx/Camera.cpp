@@ -25,6 +25,7 @@ float SafeDepth(float z) {
 
 Camera::Camera(const Camera& o)
     : CloneableComponent<Camera>(o), orthographic(o.orthographic), orthographicSize(o.orthographicSize),
+      referenceScreen(o.referenceScreen),
       fieldOfView(o.fieldOfView), nearClipPlane(o.nearClipPlane), farClipPlane(o.farClipPlane),
       depth(o.depth), cullingMask(o.cullingMask), backgroundColor(o.backgroundColor),
       clearFlags(o.clearFlags), targetTexture(o.targetTexture) {}
@@ -61,6 +62,14 @@ int Camera::PixelWidth() const { return targetTexture ? targetTexture->Width() :
 int Camera::PixelHeight() const { return targetTexture ? targetTexture->Height() : Screen::Height(); }
 float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
 
+float Camera::OrthographicHalfHeight() const {
+  const float refAspect = referenceScreen.y > 0 ? referenceScreen.x / referenceScreen.y : 0.0f;
+  const float aspect = Aspect();
+  if (!(refAspect > 0) || !std::isfinite(refAspect) || !(aspect > 0) || !std::isfinite(aspect)) return orthographicSize;
+  // The shorter side's half extent is h * min(aspect, 1); keep the reference's.
+  return orthographicSize * std::min(refAspect, 1.0f) / std::min(aspect, 1.0f);
+}
+
 Mat4 Camera::WorldToCameraMatrix() const {
   const Quat inv = Quat::Inverse(Node().Rotation());
   const Vec3 t = -(inv * Node().Position());
@@ -73,7 +82,7 @@ Mat4 Camera::WorldToCameraMatrix() const {
 Mat4 Camera::ProjectionMatrix() const {
   const float aspect = Aspect();
   if (orthographic) {
-    const float h = orthographicSize;
+    const float h = OrthographicHalfHeight();
     return Mat4::Ortho(-h * aspect, h * aspect, -h, h, nearClipPlane, farClipPlane);
   }
   return Mat4::Perspective(fieldOfView, aspect, nearClipPlane, farClipPlane);
@@ -82,14 +91,14 @@ Mat4 Camera::ProjectionMatrix() const {
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
   const Vec3 l = Quat::Inverse(Node().Rotation()) * (world - Node().Position());
   const float tanHalf = std::tan(fieldOfView * kDeg2Rad * 0.5f);
-  const float halfH = orthographic ? orthographicSize : SafeDepth(l.z) * tanHalf;
+  const float halfH = orthographic ? OrthographicHalfHeight() : SafeDepth(l.z) * tanHalf;
   const float halfW = halfH * Aspect();
   return {l.x / halfW * 0.5f + 0.5f, l.y / halfH * 0.5f + 0.5f, l.z};
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 vp) const {
   const float tanHalf = std::tan(fieldOfView * kDeg2Rad * 0.5f);
-  const float halfH = orthographic ? orthographicSize : vp.z * tanHalf;
+  const float halfH = orthographic ? OrthographicHalfHeight() : vp.z * tanHalf;
   const float halfW = halfH * Aspect();
   const Vec3 l{(vp.x * 2.0f - 1.0f) * halfW, (vp.y * 2.0f - 1.0f) * halfH, vp.z};
   return Node().Position() + Node().Rotation() * l;

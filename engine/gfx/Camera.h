@@ -25,7 +25,13 @@ class Camera : public CloneableComponent<Camera>, public ScreenProjection {
   ~Camera() override;
 
   bool orthographic = false;
-  float orthographicSize = 5.0f;  // half the visible height, world units
+  float orthographicSize = 5.0f;  // half the visible height, world units (see referenceScreen)
+  // The screen shape (pixels, or any units) orthographicSize is made for.
+  // When set, other shapes keep that screen's view along their shorter side:
+  // a landscape window shows across its height what the portrait reference
+  // shows across its width. (0, 0): orthographicSize is the half-height on
+  // every shape.
+  Vec2 referenceScreen{0, 0};
   float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
@@ -40,6 +46,9 @@ class Camera : public CloneableComponent<Camera>, public ScreenProjection {
   int PixelWidth() const;
   int PixelHeight() const;
   float Aspect() const;
+  // Half the visible height of an orthographic view in world units:
+  // orthographicSize adapted to the picture's shape (referenceScreen).
+  float OrthographicHalfHeight() const;
 
   // World to camera space (right-handed, looking down -z, as GL expects).
   Mat4 WorldToCameraMatrix() const;

@@ -98,13 +98,14 @@ void RegisterGfxComponents(ComponentRegistry& registry) {
     c.spotAngle = json::GetFloat(j, "spotAngle", c.spotAngle);
     return c;
   });
-  // {"type": "Camera", "orthographic": true, "orthographicSize": 5, "fieldOfView": 60,
+  // {"type": "Camera", "orthographic": true, "orthographicSize": 5, "referenceScreen": [540, 960], "fieldOfView": 60,
   //  "nearClipPlane": 0.3, "farClipPlane": 1000, "depth": 0, "cullingMask": ["Default"],
   //  "backgroundColor": [r, g, b, a], "clearFlags": "SolidColor"}
   registry.Register("Camera", [](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<Camera>(node, j);
     c.orthographic = json::GetBool(j, "orthographic", c.orthographic);
     c.orthographicSize = json::GetFloat(j, "orthographicSize", c.orthographicSize);
+    c.referenceScreen = json::GetVec2(j, "referenceScreen", c.referenceScreen);
     c.fieldOfView = json::GetFloat(j, "fieldOfView", c.fieldOfView);
     c.nearClipPlane = json::GetFloat(j, "nearClipPlane", c.nearClipPlane);
     c.farClipPlane = json::GetFloat(j, "farClipPlane", c.farClipPlane);

@@ -3,7 +3,8 @@
 //   MeshFilter    "mesh": "Meshes/NAME"
 //   MeshRenderer  "materials": ["Materials/NAME", null, ...], "sortingOrder"
 //   Light         "lightType" (name or number), "color", "intensity", "range", "spotAngle"
-//   Camera        "orthographic", "orthographicSize", "fieldOfView", "nearClipPlane",
+//   Camera        "orthographic", "orthographicSize", "referenceScreen" ([w, h]: the
+//                 screen shape the size is made for), "fieldOfView", "nearClipPlane",
 //                 "farClipPlane", "depth", "cullingMask" (number or layer names),
 //                 "backgroundColor", "clearFlags" ("Skybox", "SolidColor", "Depth", "Nothing")
 #pragma once

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Screen.h"
@@ -9,7 +10,8 @@ namespace engine::ui {
 
 float Canvas::ScaleFactor() const {
   if (!(referenceWidth > 0) || !std::isfinite(referenceWidth)) return 1.0f;
-  const float s = static_cast<float>(Screen::Width()) / referenceWidth;
+  const int side = scaleWith == CanvasScaleWith::Width ? Screen::Width() : std::min(Screen::Width(), Screen::Height());
+  const float s = static_cast<float>(side) / referenceWidth;
   return s > 0 && std::isfinite(s) ? s : 1.0f;
 }
 

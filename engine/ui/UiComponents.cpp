@@ -222,6 +222,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
   r.Register("Canvas", [](SceneNode& n, const Json& j) -> Component& {
     auto& c = AddConfigured<Canvas>(n, j);
     c.referenceWidth = json::GetFloat(j, "referenceWidth", c.referenceWidth);
+    c.scaleWith = GetEnum<CanvasScaleWith>(j, "scaleWith", c.scaleWith, {"ShorterSide", "Width"});
     c.sortingOrder = json::GetInt(j, "sortingOrder", c.sortingOrder);
     return c;
   });

@@ -9,7 +9,7 @@
 //                  "right-stretch"; sets anchors and pivot), "anchorMin",
 //                  "anchorMax", "pivot", "position" (anchoredPosition),
 //                  "size" (sizeDelta), "offsetMin", "offsetMax" ([x, y])
-//   Canvas         "referenceWidth", "sortingOrder"
+//   Canvas         "referenceWidth", "scaleWith" ("ShorterSide", "Width"), "sortingOrder"
 //   CanvasGroup    "alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"
 //   EventSystem    "pixelDragThreshold"
 //   Graphic        "color", "raycastTarget" (an invisible hit area)

@@ -1,5 +1,5 @@
 // The real main scene, headless: a temporary user data folder, the built
-// asset tree, an EGL main loop at 540 x 960, the toy's components and scenes,
+// asset tree, an EGL main loop at 540 x 960 (or width x height), the toy's components and scenes,
 // and "GameScene" loaded. Scripts feed it as the program's --script does.
 #pragma once
 
@@ -58,6 +58,8 @@ class GameSceneRun : public ::testing::Test {
     BeforeLoad();
     engine::MainLoopSettings settings;
     settings.headless = true;
+    settings.width = width;
+    settings.height = height;
     loop = std::make_unique<engine::MainLoop>(settings);
     slimetoy::App::RegisterToy();
     engine::SceneManager::LoadScene(FirstScene());
@@ -112,6 +114,7 @@ class GameSceneRun : public ::testing::Test {
 
   slimetoy::GameManager& Slime() { return *slimetoy::GameManager::Instance(); }
 
+  int width = 540, height = 960;  // of the headless frame, set before Load()
   engine::LogCapture log;  // from before the scene loads
   testsupport::TempDir data;
   std::unique_ptr<engine::MainLoop> loop;

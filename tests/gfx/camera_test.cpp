@@ -63,6 +63,35 @@ TEST_F(CameraTest, ScreenAndWorldPointsRoundTrip) {
   }
 }
 
+TEST_F(CameraTest, AReferenceScreenKeepsTheViewAlongTheShorterSide) {
+  Camera& c = Make(true);
+  c.orthographicSize = 4.8f;
+  c.referenceScreen = {540, 960};  // shows 2.7 units to either side of the centre across the width
+  struct Case {
+    int w, h;
+    float halfHeight;
+  } cases[] = {
+      {540, 960, 4.8f}, {360, 640, 4.8f},  // the reference shape
+      {1280, 720, 2.7f}, {2000, 400, 2.7f}, {3840, 2160, 2.7f},  // landscape: 2.7 across the height
+      {400, 900, 6.075f},  // taller than the reference: still 2.7 across the width
+      {800, 800, 2.7f},
+  };
+  for (const Case& k : cases) {
+    Screen::SetSize(k.w, k.h);
+    EXPECT_NEAR(c.OrthographicHalfHeight(), k.halfHeight, 1e-4f) << k.w << "x" << k.h;
+    // The screen's edges along its shorter side are 2.7 units from the centre.
+    const bool portrait = k.w <= k.h;
+    const Vec3 edge = c.ScreenToWorldPoint({portrait ? 0.0f : k.w * 0.5f, portrait ? k.h * 0.5f : 0.0f, 10});
+    EXPECT_NEAR(portrait ? edge.x : edge.y, -2.7f, 1e-3f) << k.w << "x" << k.h;
+  }
+  c.referenceScreen = {0, 0};  // off: the size is the half-height on every shape
+  Screen::SetSize(2000, 400);
+  EXPECT_FLOAT_EQ(c.OrthographicHalfHeight(), 4.8f);
+  c.referenceScreen = {540, 960};
+  c.targetTexture = std::make_shared<RenderTexture>(256, 256);  // a render target has its own shape
+  EXPECT_NEAR(c.OrthographicHalfHeight(), 2.7f, 1e-5f);
+}
+
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   EXPECT_EQ(Camera::Main(), nullptr);
   Camera& untagged = Make(true);

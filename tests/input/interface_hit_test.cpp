@@ -102,6 +102,34 @@ TEST(RectLayout, CanvasScalesWithTheScreenWidth) {
   }
 }
 
+TEST(RectLayout, CanvasScalesWithTheShorterSideOrTheWidthAsSet) {
+  using engine::Screen;
+  using engine::ui::CanvasScaleWith;
+  UiScene ui;
+  ui.canvas->referenceWidth = 540;
+  struct Case {
+    int w, h;
+    CanvasScaleWith with;
+    float scale;
+  } cases[] = {
+      {540, 960, CanvasScaleWith::ShorterSide, 1},  // portrait: the width is the shorter side
+      {360, 640, CanvasScaleWith::ShorterSide, 2.0f / 3},
+      {1920, 1080, CanvasScaleWith::ShorterSide, 2},
+      {2000, 400, CanvasScaleWith::ShorterSide, 400.0f / 540},
+      {1920, 1080, CanvasScaleWith::Width, 1920.0f / 540},
+      {540, 960, CanvasScaleWith::Width, 1},
+  };
+  for (const Case& c : cases) {
+    Screen::SetSize(c.w, c.h);
+    ui.canvas->scaleWith = c.with;
+    EXPECT_FLOAT_EQ(ui.canvas->ScaleFactor(), c.scale) << c.w << "x" << c.h;
+    const Rect root = ui.canvas->RootRect();
+    EXPECT_NEAR(root.width * c.scale, static_cast<float>(c.w), 1e-2f);
+    EXPECT_NEAR(root.height * c.scale, static_cast<float>(c.h), 1e-2f);
+  }
+  Screen::Reset();
+}
+
 TEST(Raycast, TopmostFirstAndOnlyWhatTakesRays) {
   UiScene ui;
   SceneNode& back = ui.Widget(*ui.canvasNode, "Back", 0, 0, 300, 300);

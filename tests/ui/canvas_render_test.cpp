@@ -26,7 +26,8 @@ class CanvasRenderTest : public gfxtest::GlTest {
     Screen::SetSize(200, 160);
     canvasNode = &scene.CreateNode("Canvas");
     canvas = &canvasNode->AddComponent<Canvas>();
-    canvas->referenceWidth = 100;  // two pixels per canvas unit
+    canvas->referenceWidth = 100;  // two pixels per canvas unit, across the width
+    canvas->scaleWith = CanvasScaleWith::Width;
   }
   // An image at (x, y) of size (w, h) in canvas units from the parent's bottom-left.
   Image& Box(SceneNode& parent, float x, float y, float w, float h, Rgba c) {
