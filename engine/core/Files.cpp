@@ -1,6 +1,8 @@
 #include "engine/core/Files.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,12 +120,46 @@ void RemoveLeftovers(const fs::path& dir, int depthLeft, std::vector<std::string
   }
 }
 
+// Moves `from` to `to` unless `to` exists: false then. Throws IoError for
+// other failures. File systems without an exclusive rename get a hard link.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) throw IoError("Cannot write " + to + ": " + std::strerror(errno));
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    throw IoError("Cannot write " + to + ": " + std::strerror(errno));
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth) {
   std::vector<std::string> removed;
   RemoveLeftovers(dir, maxDepth, removed);
   return removed;
+}
+
+std::string WriteUnique(const std::string& dir, const std::string& stem, const std::string& extension,
+                        const std::vector<uint8_t>& bytes) {
+  CreateDirectories(dir);
+  const std::string tmp = Join(dir, stem + extension + ".tmp-" + std::to_string(::getpid()));
+  WriteAtomic(tmp, bytes);
+  constexpr int kMaxTries = 10000;
+  try {
+    for (int n = 1; n <= kMaxTries; ++n) {
+      const std::string path = Join(dir, stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
+      if (RenameNoReplace(tmp, path)) return path;
+    }
+  } catch (const IoError&) {
+    std::remove(tmp.c_str());
+    throw;
+  }
+  std::remove(tmp.c_str());
+  throw IoError("Cannot write " + Join(dir, stem + extension) + ": " + std::to_string(kMaxTries) +
+                " files of that name exist");
 }
 
 bool Exists(const std::string& path) {
@@ -172,6 +208,10 @@ std::string Extension(std::string_view path) { return fs::path(path).extension()
 
 }  // namespace engine::files
 
+#ifndef SLIMETOY_INSTALLED_ASSETS
+#define SLIMETOY_INSTALLED_ASSETS "../share/slimetoy/assets"
+#endif
+
 namespace engine {
 namespace {
 
@@ -209,7 +249,9 @@ std::string ResolveAssets(const PathState& s) {
   if (!s.assetOverride.empty()) return s.assetOverride;
   if (std::string v = Env("SLIMETOY_ASSETS"); !v.empty()) return v;
   std::string exe = ExeDir();
-  for (const char* rel : {"assets", "../assets", "../share/slimetoy/assets"}) {
+  // An installed program first (its data folder relative to its own folder,
+  // as the build's install layout puts it), then a build tree's.
+  for (const char* rel : {SLIMETOY_INSTALLED_ASSETS, "assets", "../assets"}) {
     std::string p = files::Join(exe, rel);
     if (files::IsDirectory(p)) return fs::weakly_canonical(p).string();
   }

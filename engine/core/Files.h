@@ -33,6 +33,13 @@ inline void WriteAtomic(const std::string& path, const std::vector<uint8_t>& byt
 // Call before this process writes anything there. Returns the paths removed.
 std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth = 3);
 
+// Writes a new file in `dir` (created if missing) and never replaces one:
+// "<stem><extension>", or when that exists "<stem>-2<extension>", "-3", ...
+// The file appears whole (written to a temporary file first). Returns the
+// path written; IoError when it cannot be written.
+std::string WriteUnique(const std::string& dir, const std::string& stem, const std::string& extension,
+                        const std::vector<uint8_t>& bytes);
+
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void CreateDirectories(const std::string& path);
@@ -53,8 +60,9 @@ namespace engine {
 // The folders in force. Resolution order for each: explicit override (command
 // line), then environment variable, then default.
 //   user data: --data-dir, SLIMETOY_DATA_DIR, $XDG_DATA_HOME/slimetoy, ~/.local/share/slimetoy
-//   assets:    --assets,   SLIMETOY_ASSETS,   the asset folder beside the executable
-//              ("<exe dir>/assets", then "<exe dir>/../share/slimetoy/assets")
+//   assets:    --assets,   SLIMETOY_ASSETS,   the installed asset folder relative to
+//              the executable ("<exe dir>/../share/slimetoy/assets" with the default
+//              install layout), then the build tree's ("<exe dir>/assets", "<exe dir>/../assets")
 class Paths {
  public:
   static std::string UserDataDir();

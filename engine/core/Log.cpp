@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -55,6 +56,17 @@ void OpenFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.file.is_open()) s.file.close();
   if (!path.empty()) s.file.open(path, std::ios::out | std::ios::trunc);
+}
+
+bool OpenFileKeepingPrevious(const std::string& path) {
+  bool kept = true;
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+    std::filesystem::rename(path, path + ".1", ec);
+    kept = !ec;
+  }
+  OpenFile(path);
+  return kept;
 }
 
 void SetStderr(bool on) {

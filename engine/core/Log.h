@@ -25,6 +25,10 @@ void Write(LogLevel level, std::string_view text);
 
 // Also appends every later line to `path` (created or truncated). Empty closes it.
 void OpenFile(const std::string& path);
+// OpenFile(path), keeping the file already there (the previous run's log) as
+// "<path>.1", which replaces an older one. False when that file could not be
+// kept (it is then overwritten).
+bool OpenFileKeepingPrevious(const std::string& path);
 // Standard error output on or off (tests turn it off while capturing).
 void SetStderr(bool on);
 
