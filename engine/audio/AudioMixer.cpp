@@ -200,7 +200,7 @@ void AudioMixer::Publish(std::span<AudioSource* const> sources, float listenerX)
   }
   publishedVoices_ = voices;
   building_.generation = generation;
-  building_.master = masterVolume.get();
+  building_.master = muted ? 0.0f : masterVolume.get();
 
   std::lock_guard lock(mutex_);
   pending_ = building_;

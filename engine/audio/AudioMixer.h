@@ -37,6 +37,8 @@ class AudioMixer {
 
   // Output gain after the sum of the sources, before the limiter.
   ClampedFloat<UnitNaNOne> masterVolume = 1.0f;
+  // Silences the output (the sources play on, unheard); masterVolume is kept.
+  bool muted = false;
   // Stereo spread: 0 = centred (off), 1 = a source `panWidth` to the side is
   // silent on the far channel. Kept mild by default.
   ClampedFloat<UnitNaNZero> panStrength = 0.2f;

@@ -41,7 +41,9 @@ MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
     Screen::SetSize(settings_.width, settings_.height);
     ads::TestAdNetwork::Instance().SetSteppedClock(true);
   } else {
-    window_ = std::make_unique<Window>(settings_.title, settings_.width, settings_.height);
+    WindowPlacement placement{settings_.width, settings_.height, settings_.windowX, settings_.windowY,
+                              settings_.maximized};
+    window_ = std::make_unique<Window>(settings_.title, placement);
     SDL_StopTextInput();  // on only while an input field wants typed text
     ApplySize();
   }
@@ -86,6 +88,7 @@ void MainLoop::PollEvents() {
   if (!window_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT) window_->NotePlacement();
     switch (input_.Handle(e)) {
       case SdlInput::Result::Quit: quit_ = true; break;
       case SdlInput::Result::Resized: ApplySize(); break;
@@ -164,10 +167,10 @@ void MainLoop::PressKey(std::string_view sdlKeyName) {
 
 void MainLoop::TypeText(std::string_view utf8) { input_.TypeText(utf8); }
 
-std::shared_ptr<Texture2D> MainLoop::CaptureFrame() {
+std::shared_ptr<Texture2D> MainLoop::CaptureFrame(bool redraw) {
   // A window's back buffer is undefined after the swap, and before the first
   // frame nothing was drawn: draw the same state (again).
-  if (window_ || frames_ == 0) renderer_->RenderFrame(SceneManager::ActiveScene());
+  if (redraw || window_ || frames_ == 0) renderer_->RenderFrame(SceneManager::ActiveScene());
   return renderer_->CaptureScreen();
 }
 

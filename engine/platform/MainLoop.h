@@ -44,6 +44,8 @@ struct MainLoopSettings {
   bool headless = false;
   int width = 540;   // window or off-screen frame, pixels
   int height = 960;
+  std::optional<int> windowX, windowY;  // window position on the desktop; unset: centred
+  bool maximized = false;               // the window opens maximized
   std::string title = "slimetoy";
   float headlessFrameTime = 1.0f / 30;  // seconds per headless frame
   bool audioDevice = true;              // open the sound output (windowed runs only)
@@ -80,6 +82,9 @@ class MainLoop {
   int64_t RunWhile(const std::function<bool()>& keepGoing);
   // Runs one frame (steps 1 to 6 of the file comment; no pacing wait).
   void Frame();
+  // The program's keys, offered every key press before the engine's own
+  // handling (SdlInput::SetKeyHandler); the window's keys and PressKey alike.
+  void SetKeyHandler(KeyHandler handler) { input_.SetKeyHandler(std::move(handler)); }
 
   // Input as if from the window (input scripts): a key press by SDL key
   // name ("Escape"), and typed text. A key that closes the toy requests the quit.
@@ -90,7 +95,9 @@ class MainLoop {
   int64_t FramesRun() const { return frames_; }
 
   // What the last frame showed, drawn again without advancing anything.
-  std::shared_ptr<Texture2D> CaptureFrame();
+  // Headless the last frame's picture is read as it is, unless `redraw`
+  // (the scene changed since, a toast was hidden for the picture).
+  std::shared_ptr<Texture2D> CaptureFrame(bool redraw = false);
   // CaptureFrame() written as a PNG file (whole, through a temporary file).
   void WriteScreenshot(const std::string& path);
 

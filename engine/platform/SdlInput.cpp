@@ -52,6 +52,19 @@ bool SdlInput::IsKeyName(std::string_view name) {
   return !name.empty() && SDL_GetKeyFromName(std::string(name).c_str()) != SDLK_UNKNOWN;
 }
 
+bool SdlInput::OfferKey(const SDL_Event& e) const {
+  if (!keyHandler_ || e.key.repeat) return false;
+  KeyPress press;
+  press.name = SDL_GetKeyName(e.key.keysym.sym);
+  const uint16_t mod = e.key.keysym.mod;
+  press.alt = (mod & KMOD_ALT) != 0;
+  press.ctrl = (mod & KMOD_CTRL) != 0;
+  press.shift = (mod & KMOD_SHIFT) != 0;
+  press.gui = (mod & KMOD_GUI) != 0;
+  press.textFocus = InputRouter::WantsText();
+  return keyHandler_(press);
+}
+
 SdlInput::Result SdlInput::PressKey(std::string_view name) {
   const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
   if (key == SDLK_UNKNOWN) return Result::None;
@@ -148,6 +161,7 @@ SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
       return Result::None;
     }
     case SDL_KEYDOWN:
+      if (OfferKey(e)) return Result::None;
       switch (e.key.keysym.sym) {
         // Escape edits the text when a field is selected, else it closes the toy.
         case SDLK_ESCAPE:

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/platform/KeyPress.h"
 
 union SDL_Event;
 
@@ -24,9 +25,14 @@ class SdlInput {
   // drawable in pixels (they differ on high-density screens).
   void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
 
-  // Feeds one event to InputRouter. Quit for a window close, SDL_QUIT and
-  // Escape; Resized when the window's size changed (call SetSizes again).
+  // Feeds one event to InputRouter. A pressed key goes to the key handler
+  // first (SetKeyHandler). Quit for a window close, SDL_QUIT and Escape;
+  // Resized when the window's size changed (call SetSizes again).
   Result Handle(const SDL_Event& event);
+
+  // The program's keys (full screen, screenshots, ...): offered every key
+  // press before the engine's own handling; none by default.
+  void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
 
   // A key pressed and released as the keyboard reports it: the key SDL names
   // `name` ("Escape", "Return", "A"), through Handle. Quit when the key closes
@@ -47,6 +53,7 @@ class SdlInput {
   int FingerIndexOf(int64_t touchFinger) const;  // -1 when not down
   int TakeFingerIndex(int64_t touchFinger);      // -1 when all are taken
   void LiftAll();
+  bool OfferKey(const SDL_Event& event) const;  // true: the key handler took it
 
   int windowWidth_ = 1, windowHeight_ = 1;
   int drawableWidth_ = 1, drawableHeight_ = 1;
@@ -56,6 +63,7 @@ class SdlInput {
     int64_t id = 0;
   };
   std::array<TouchSlot, 20> touches_{};
+  KeyHandler keyHandler_;
 };
 
 }  // namespace engine

@@ -84,6 +84,21 @@ TEST_F(MixerTest, VolumeAndPitchResampleByLinearInterpolation) {
   }
 }
 
+TEST_F(MixerTest, MutedOutputIsSilentWhileTheSourcesPlayOn) {
+  AudioSource& s = AddSource(Ramp(1000));
+  s.loop = true;
+  s.Play();
+  mixer.masterVolume = 0.5f;
+  mixer.muted = true;
+  Update();
+  for (float v : Mix(200)) ASSERT_EQ(v, 0.0f);
+  EXPECT_TRUE(s.isPlaying());
+  mixer.muted = false;
+  Update();
+  const std::vector<float> out = Mix(4);
+  EXPECT_NEAR(out[2], 0.5f * 0.001f * 201, 1e-6f) << "the clip went on while unheard, at the kept volume";
+}
+
 TEST_F(MixerTest, StereoClipKeepsItsChannelsApart) {
   AudioSource& s = AddSource(AudioClip::Create("lr", kRate, 2, {0.1f, -0.2f, 0.3f, -0.4f}));
   s.Play();
