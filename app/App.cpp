@@ -11,6 +11,8 @@
 #include "ads/AdManager.h"
 #include "ads/AdTryOut.h"
 #include "app/AppComponents.h"
+#include "app/AppKeys.h"
+#include "app/Desktop.h"
 #include "app/GameManager.h"
 #include "app/InputScript.h"
 #include "data/DataStorage.h"
@@ -107,7 +109,8 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   }
   try {
     engine::files::CreateDirectories(engine::Paths::UserDataDir());
-    engine::log::OpenFile(engine::files::Join(engine::Paths::UserDataDir(), "slimetoy.log"));
+    // The previous run's log stays beside this one's, for a report after a crash.
+    engine::log::OpenFileKeepingPrevious(engine::files::Join(engine::Paths::UserDataDir(), "slimetoy.log"));
   } catch (const engine::Error& e) {
     std::cerr << "slimetoy: cannot use the user data folder: " << e.what() << "\n";
     return 2;
@@ -151,6 +154,7 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   settings.width = cl.width;
   settings.height = cl.height;
   settings.headlessFrameTime = cl.headlessFrameTime;
+  desktop::PrepareWindow(settings, cl.sizeGiven || cl.headless);
   std::unique_ptr<engine::MainLoop> loop;
   try {
     try {
@@ -158,6 +162,8 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     } catch (const engine::WindowError& e) {
       becomeDemo(e.what());
       settings.headless = true;
+      settings.width = cl.width;
+      settings.height = cl.height;
       if (!script) {
         script = InputScript::Load(cl.script);
         script->CaptureLog();
@@ -168,6 +174,10 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     std::cerr << "slimetoy: " << e.what() << "\n";
     return 1;
   }
+
+  if (engine::Window* window = loop->GetWindow()) desktop::SetAppIcon(*window);
+  std::optional<AppKeys> keys;
+  keys.emplace(*loop);
 
   int status = 0;
   try {
@@ -264,6 +274,8 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   }
 
   // Shut-down: what the user changed is kept, then the scene goes while GL lives.
+  if (engine::Window* window = loop->GetWindow()) desktop::SaveWindowPlacement(window->PlacementToRemember());
+  keys.reset();
   engine::Prefs::Save();
   engine::SceneManager::Reset();
   engine::ads::TestAdNetwork::Instance().Shutdown();

@@ -44,6 +44,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     };
     if (a == "-h" || a == "--help") {
       cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
     } else if (a == "--headless") {
       cl.headless = true;
     } else if (a == "--frames") {
@@ -64,6 +66,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       cl.scene = value();
     } else if (a == "--size") {
       std::tie(cl.width, cl.height) = ParsePair(a, value(), 'x', "WIDTHxHEIGHT", 16, 8192);
+      cl.sizeGiven = true;
     } else if (a == "--safe-area") {
       std::tie(cl.unsafeTop, cl.unsafeBottom) = ParsePair(a, value(), ',', "TOP,BOTTOM", 0, 4096);
     } else if (a == "--no-vsync") {
@@ -104,7 +107,8 @@ std::string CommandLine::Usage() {
          "  --slime NAME        open this slime (for example Slime1)\n"
          "  --scene NAME        open this scene of the asset folder at once (default: the loading\n"
          "                      scene, which opens GameScene)\n"
-         "  --size WxH          window or frame size in pixels (default 540x960)\n"
+         "  --size WxH          window or frame size in pixels (default 540x960; a window\n"
+         "                      otherwise opens where and as large as it was last time)\n"
          "  --safe-area T,B     leave T pixels at the top and B at the bottom out of the safe\n"
          "                      area, as a notch and a home indicator would (for example 44,34)\n"
          "  --no-vsync          do not wait for the screen's vertical blank\n"
@@ -116,10 +120,15 @@ std::string CommandLine::Usage() {
          "                      interstitial (once loaded and 30 s after the start)\n"
          "  --data-dir DIR      user data folder (default $XDG_DATA_HOME/slimetoy)\n"
          "  --assets DIR        asset folder (default: the one installed with the program)\n"
+         "  --version           print the version and stop\n"
          "  -h, --help          this text\n"
          "\n"
-         "Without a display (no DISPLAY or WAYLAND_DISPLAY) it plays a short demo headless\n"
-         "and writes its last frame to a picture. Escape or closing the window quits.\n";
+         "Without a display (no DISPLAY or WAYLAND_DISPLAY, or none that answers) it plays a\n"
+         "short demo headless and writes its last frame to a picture. Escape or closing the\n"
+         "window quits.\n"
+         "\n"
+         "keys: F11 or Alt+Enter full screen, F12 a screenshot into your pictures folder,\n"
+         "M sound off and on.\n";
 }
 
 }  // namespace slimetoy

@@ -10,6 +10,7 @@ namespace slimetoy {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;            // print the version and stop
   bool headless = false;           // no window, no audio device (EGL off-screen)
   std::optional<int> frames;       // stop after this many frames
   std::string script;              // scripted fingers and clicks (JSON)
@@ -21,6 +22,7 @@ struct CommandLine {
   std::string scene;               // scene to open by name (default "GameScene")
   int width = 540;                 // window or frame size in pixels
   int height = 960;
+  bool sizeGiven = false;          // --size: the remembered window size does not apply
   bool vsync = true;
   bool stats = false;              // print start-up and frame times at the end
   float headlessFrameTime = 1.0f / 30;  // fixed frame time of headless runs, seconds

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/BuildVersion.h"
 #include "app/CommandLine.h"
 #include "engine/core/Errors.h"
 
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   }
   if (cl.help) {
     std::cout << slimetoy::CommandLine::Usage();
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << slimetoy::VersionText() << "\n";
     return 0;
   }
   return slimetoy::App::Run(cl, start);

@@ -15,7 +15,7 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
                                        "out.png", "--seed", "4294967295", "--slime", "Slime3", "--scene", "Showcase",
                                        "--size", "360x640", "--no-vsync", "--data-dir", "/tmp/d", "--assets", "/tmp/a",
                                        "--stats", "--ads-offline", "--ads-fail", "--ads-countdown", "3", "--ads-show",
-                                       "interstitial", "--safe-area", "44,34"});
+                                       "interstitial", "--safe-area", "44,34", "--version"});
   EXPECT_TRUE(cl.headless);
   EXPECT_EQ(cl.frames, 120);
   EXPECT_EQ(cl.script, "drag.json");
@@ -25,6 +25,8 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_EQ(cl.scene, "Showcase");
   EXPECT_EQ(cl.width, 360);
   EXPECT_EQ(cl.height, 640);
+  EXPECT_TRUE(cl.sizeGiven) << "the remembered window size gives way";
+  EXPECT_TRUE(cl.version);
   EXPECT_FALSE(cl.vsync);
   EXPECT_EQ(cl.dataDir, "/tmp/d");
   EXPECT_EQ(cl.assets, "/tmp/a");
@@ -41,6 +43,8 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   EXPECT_FALSE(defaults.frames.has_value());
   EXPECT_EQ(defaults.width, 540);
   EXPECT_EQ(defaults.height, 960);
+  EXPECT_FALSE(defaults.sizeGiven);
+  EXPECT_FALSE(defaults.version);
   EXPECT_TRUE(defaults.vsync);
   EXPECT_FALSE(defaults.unsafeTop.has_value());
   EXPECT_FALSE(defaults.adsOffline || defaults.adsFail || defaults.adsCountdown);
@@ -50,7 +54,7 @@ TEST(CommandLine, EveryOptionReadsItsValue) {
   const std::string usage = CommandLine::Usage();
   for (const char* option : {"--headless", "--frames", "--screenshot", "--script", "--seed", "--slime", "--scene",
                              "--size", "--safe-area", "--no-vsync", "--stats", "--data-dir", "--assets",
-                             "--ads-offline", "--ads-fail", "--ads-countdown", "--ads-show", "--help"})
+                             "--ads-offline", "--ads-fail", "--ads-countdown", "--ads-show", "--version", "--help"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

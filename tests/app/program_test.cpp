@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -79,6 +80,35 @@ TEST(Program, TheScrollerShowcasePlaysADragUnderAPretendedNotchAndHomeIndicator)
   EXPECT_LT(at(270, 945).g, 160);
   EXPECT_GT(at(5, 60).g, 200);
   EXPECT_GT(at(5, 910).g, 200);
+}
+
+// A display number no X server serves on this machine (no socket, no lock file).
+std::string UnservedDisplay() {
+  for (int n = 4242;; ++n) {
+    const std::string num = std::to_string(n);
+    if (!engine::files::Exists("/tmp/.X11-unix/X" + num) && !engine::files::Exists("/tmp/.X" + num + "-lock"))
+      return ":" + num;
+  }
+}
+
+TEST(Program, ADisplayThatDoesNotAnswerGivesTheMessageAndTheDemo) {
+  testsupport::TempDir dir;
+  const std::string display = UnservedDisplay();
+  Result r = RunProgram("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display, "", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Cannot open a window: no X display answers at DISPLAY=" + display), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("headless demo"), std::string::npos) << r.out;
+  ExpectPortraitPng(dir.File("data/slimetoy-demo.png"));
+}
+
+TEST(Program, VersionNamesTheProgramAndItsVersion) {
+  testsupport::TempDir dir;
+  Result r = RunProgram("", "--version", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("slimetoy ", 0), 0u) << r.out;
+  EXPECT_GT(r.out.find_first_of("0123456789"), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one line: " << r.out;
 }
 
 TEST(Program, BadInputEndsWithStatusTwoAndTheReason) {
