@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/SceneNode.h"
-#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -32,11 +31,13 @@ void OffsetFitter::Restore(RectTransform& rt) const {
 }
 
 float OffsetFitter::UnitsPerPixel(const RectTransform& rt) {
-  // The canvas scales with the screen width; a canvas without a usable
-  // reference width draws one unit per pixel.
+  // The canvas's own scale: reference width / screen width while it scales
+  // by the width (and in portrait, where the width is the shorter side),
+  // reference width / screen height in a landscape window. One unit per
+  // pixel without a canvas.
   const engine::ui::Canvas* canvas = rt.GetCanvas();
-  if (!canvas || !(canvas->referenceWidth > 0) || !std::isfinite(canvas->referenceWidth)) return 1.0f;
-  return canvas->referenceWidth / static_cast<float>(engine::Screen::Width());
+  if (!canvas) return 1.0f;
+  return 1.0f / canvas->ScaleFactor();
 }
 
 std::string OffsetFitter::NumberText(float v) {

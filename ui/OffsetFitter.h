@@ -26,8 +26,10 @@ class OffsetFitter : public engine::Component {
   void OnStart() override;
   void OnEnable() override;
 
-  // Canvas units per screen pixel for `rt`: the reference width of the
-  // canvas above it over the screen width (1 without a canvas).
+  // Canvas units per screen pixel for `rt`: the inverse of the scale factor
+  // of the canvas above it (the reference width over the screen width in
+  // portrait; over the screen height in a landscape window, where the canvas
+  // scales by the shorter side); 1 without a canvas or a usable reference.
   static float UnitsPerPixel(const engine::ui::RectTransform& rt);
   // Number text of the log lines: shortest round-trip digits ("34", "950.5", "NaN").
   static std::string NumberText(float v);

@@ -81,11 +81,12 @@ TEST_F(SafeAreaFitters, EdgesMoveByTheBandInCanvasUnits) {
        0,
        0},
   };
-  // The same device at one and at two pixels per canvas unit.
+  // The same device at one and at two pixels per canvas unit, and a landscape
+  // window at two (the canvas scales by its 1080-pixel height there).
   const struct {
     int w, h;
     float yMin, yMax;
-  } devices[] = {{540, 900, 34, 856}, {1080, 1800, 68, 1712}};
+  } devices[] = {{540, 900, 34, 856}, {1080, 1800, 68, 1712}, {1920, 1080, 68, 992}};
   for (const auto& d : devices) {
     for (const FitterCase& c : cases) {
       Screen::Reset();
