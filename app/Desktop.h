@@ -21,8 +21,9 @@ class Window;
 namespace slimetoy::desktop {
 
 inline constexpr const char* kWindowTitle = "Slime Toy";
-// The app icon of the asset folder, largest first.
-inline constexpr const char* kIconPaths[] = {"UIImages/UI/AppIcon256", "UIImages/UI/AppIcon64"};
+// The window's icon from the asset folder, the first there is. 64 pixels
+// first: X11 takes no 256-pixel icon in one request (it silently has none).
+inline constexpr const char* kIconPaths[] = {"UIImages/UI/AppIcon64", "UIImages/UI/AppIcon256"};
 
 inline constexpr const char* kWindowX = "desktop.window.x";
 inline constexpr const char* kWindowY = "desktop.window.y";

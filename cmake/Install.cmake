@@ -16,7 +16,7 @@ install(DIRECTORY "${PROJECT_BINARY_DIR}/assets/" DESTINATION "${SLIMETOY_ASSET_
 
 foreach(size 64 256)
   install(FILES "${PROJECT_BINARY_DIR}/assets/UIImages/UI/AppIcon${size}.png"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME slimetoy.png OPTIONAL)
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME slimetoy.png)
 endforeach()
 
 set(desktop_out "${PROJECT_BINARY_DIR}/install/slimetoy.desktop")

@@ -60,6 +60,7 @@ class Window {
   bool IsFullscreen() const;
   bool IsMaximized() const;
   // The window's picture in task bars and switchers (RGBA; null: none).
+  // Keep it small (64 pixels): X11 quietly drops an icon of 256 pixels.
   void SetIcon(const Texture2D* picture);
 
   // Call on the window's events: remembers the placement while the window is

@@ -86,6 +86,7 @@ class GameSceneRun : public ::testing::Test {
   // Plays the script to its end (frames counted from now).
   void Play(const std::string& scriptJson) {
     script.emplace(slimetoy::InputScript::Parse(scriptJson, "test script"));
+    script->Attach(loop.get());  // key steps press through the loop
     const int64_t first = loop->FramesRun();
     loop->SetFrameStart([this, first](int64_t frame) { script->Feed(frame - first); });
     loop->Run(first + script->FrameCount());

@@ -47,7 +47,7 @@ class DesktopKeys : public apptest::GameSceneRun {
 
 TEST_F(DesktopKeys, F12WritesAScreenshotIntoThePicturesFolderAndAToastSaysWhere) {
   auto before = Picture();
-  loop->PressKey("F12");
+  Play(R"({"steps": [{"key": "F12"}]})");  // as a script's key step presses it
   std::vector<std::string> shots = Shots();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].rfind("slimetoy-", 0), 0u) << shots[0];

@@ -41,9 +41,8 @@ TEST(Install, TheInstalledToyRunsFromItsPrefixWithItsAssetsAndADesktopEntry) {
   for (const char* file : {"bin/slimetoy", "bin/slimetoy-cli", "share/slimetoy/assets/Scenes/GameScene.scene.json",
                            "share/slimetoy/assets/Slimes/Slime1.sdata", "share/applications/slimetoy.desktop"})
     EXPECT_TRUE(engine::files::Exists(engine::files::Join(prefix, file))) << file;
-  // The icon comes with the art kit's app icon in the built asset tree.
+  // The art kit's app icon at the sizes the desktop's icon theme looks for.
   for (const char* size : {"64", "256"}) {
-    if (!engine::files::Exists(testsupport::AssetDir() + "/UIImages/UI/AppIcon" + size + ".png")) continue;
     const std::string icon = prefix + "/share/icons/hicolor/" + size + "x" + size + "/apps/slimetoy.png";
     ASSERT_TRUE(engine::files::Exists(icon)) << icon;
     EXPECT_EQ(engine::ImageCodec::DecodePng(engine::files::ReadBytes(icon))->Width(), std::stoi(size));
