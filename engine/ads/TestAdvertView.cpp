@@ -144,6 +144,7 @@ TestAdvertView& TestAdvertView::Open(Kind kind, float seconds, Hooks hooks) {
   root.SetKeepAcrossLoads(true);
   auto& canvas = root.AddComponent<ui::Canvas>();
   canvas.sortingOrder = kSortingOrder;
+  canvas.scaleWith = ui::CanvasScaleWith::Width;  // FitCanvas fits the whole layout through the width
   if (!ui::EventSystem::current()) root.AddComponent<ui::EventSystem>();
   auto& view = root.AddComponent<TestAdvertView>();
   view.kind_ = kind;

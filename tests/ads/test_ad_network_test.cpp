@@ -14,6 +14,7 @@
 #include "engine/ads/DelayedWorker.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "tests/ads/AdTestSupport.h"
@@ -183,6 +184,21 @@ TEST_F(TestAdNetworkTest, TheRewardedAdvertCoversEverythingGrantsTheRewardAtTheE
   Video().Load(AdRequest{}, "test-rewarded");  // free for the next one
   Frames(31);
   EXPECT_TRUE(Video().IsLoaded());
+}
+
+TEST_F(TestAdNetworkTest, TheAdvertsWholeLayoutFitsPortraitAndLandscapeScreens) {
+  LoadVideo();
+  Video().Show();
+  TestAdvertView* ad = Advert();
+  ASSERT_NE(ad, nullptr);
+  const engine::ui::Canvas& canvas = *ad->Node().GetComponent<engine::ui::Canvas>();
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{360, 640}, std::pair{1280, 720}, std::pair{2000, 400}}) {
+    engine::Screen::SetSize(w, h);
+    Frame();
+    // The 540 x 960 layout as large as the screen lets it be, all of it on screen.
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), std::min(w / 540.0f, h / 960.0f)) << w << "x" << h;
+  }
+  engine::Screen::Reset();
 }
 
 TEST_F(TestAdNetworkTest, ClosingARewardedAdvertEarlyAsksFirstWaitsMeanwhileAndThenClosesWithoutTheReward) {
