@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "app/AppKeys.h"
 #include "app/Desktop.h"
 #include "app/GameManager.h"
+#include "app/IconRender.h"
 #include "app/InputScript.h"
 #include "data/DataStorage.h"
 #include "data/SlimePreload.h"
@@ -47,6 +50,26 @@ constexpr int64_t kMaxLoadingFrames = 3000;
 constexpr int kHeadlessPreloadTicks = 3;
 const std::string kLoadingScene = "Loading";
 const std::string kMainScene = "GameScene";
+
+// A fresh folder under the system's temporary folder, removed with what is in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "slimetoy-icons-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw engine::IoError("cannot make a temporary folder in " + pattern);
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -100,6 +123,23 @@ void App::RegisterToy() {
 
 int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point processStart) {
   CommandLine cl = options;
+  // Icons are rendered in a user data folder of their own, removed after:
+  // they depend on the asset folder alone.
+  std::optional<ScratchFolder> iconData;
+  if (!cl.renderIcons.empty()) {
+    try {
+      iconData.emplace();
+    } catch (const engine::Error& e) {
+      std::cerr << "slimetoy: " << e.what() << "\n";
+      return 1;
+    }
+    cl.dataDir = iconData->Path();
+    cl.headless = true;
+    cl.scene = kMainScene;
+    cl.frames = 0;  // the icons are the whole run
+    cl.script.clear();
+    if (!cl.seed) cl.seed = 1;
+  }
   engine::Paths::SetUserDataDir(cl.dataDir);
   engine::Paths::SetAssetDir(cl.assets);
   if (!engine::files::IsDirectory(engine::Paths::AssetDir())) {
@@ -118,6 +158,7 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   if (cl.seed) engine::Random::Seed(*cl.seed);
   engine::Time::SetVSyncCount(cl.vsync ? 1 : 0);
   GameManager::startSlimeOverride = cl.slime;
+  GameManager::authoring = cl.authoring;
   AdManager::overrides.offline = cl.adsOffline;
   AdManager::overrides.failLoads = cl.adsFail;
   AdManager::overrides.countdownSeconds = cl.adsCountdown;
@@ -209,6 +250,10 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     engine::SceneManager::SetPreloadWaitTicks(cl.headless ? kHeadlessPreloadTicks : -1);
     engine::SceneManager::LoadScene(viaLoading ? kLoadingScene : target);
     engine::SceneManager::Tick();
+    if (!cl.renderIcons.empty()) {
+      const int n = IconRender::RenderShippedIcons(*loop, cl.renderIcons);
+      std::cout << "slimetoy: rendered " << n << " slime icons into " << Absolute(cl.renderIcons) << "\n";
+    }
 
     // The run proper (--frames, the script, --stats, the advert try-out)
     // begins with the first frame of the main scene; the loading scene's

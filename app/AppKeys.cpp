@@ -1,5 +1,6 @@
 #include "app/AppKeys.h"
 
+#include "app/BackKey.h"
 #include "app/Desktop.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/DateTime.h"
@@ -35,6 +36,7 @@ AppKeys::AppKeys(engine::MainLoop& loop) : loop_(loop) {
 AppKeys::~AppKeys() { loop_.SetKeyHandler({}); }
 
 bool AppKeys::Handle(const engine::KeyPress& key) {
+  if (BackKey::Handle(key)) return true;
   const bool enter = key.Is("Return") || key.Is("Keypad Enter");
   if ((key.Is("F11") && !key.AnyModifier()) || (enter && key.alt && !key.ctrl && !key.gui)) {
     ToggleFullscreen();

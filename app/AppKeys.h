@@ -9,6 +9,9 @@
 //                   saying where
 //   M               all sound off and on, remembered ("desktop.muted"); not
 //                   while an input field has the keyboard
+//   Escape          a step back through the toy's screens (BackKey); on
+//                   the play screen it is left to the engine, which closes
+//                   the window
 #pragma once
 
 #include <string>

@@ -64,6 +64,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       cl.slime = value();
     } else if (a == "--scene") {
       cl.scene = value();
+    } else if (a == "--authoring") {
+      cl.authoring = true;
+    } else if (a == "--render-icons") {
+      cl.renderIcons = value();
+      cl.headless = true;
     } else if (a == "--size") {
       std::tie(cl.width, cl.height) = ParsePair(a, value(), 'x', "WIDTHxHEIGHT", 16, 8192);
       cl.sizeGiven = true;
@@ -118,17 +123,21 @@ std::string CommandLine::Usage() {
          "  --ads-countdown S   test adverts count down S seconds (default: Settings/Ads.json)\n"
          "  --ads-show KIND     offer a test advert by itself: rewarded (once loaded) or\n"
          "                      interstitial (once loaded and 30 s after the start)\n"
+         "  --authoring         show the developer panel, which saves the slime into the asset\n"
+         "                      folder as a shipped slime (with --assets, a writable copy)\n"
+         "  --render-icons DIR  render the icon of every slime the asset folder ships (the list's\n"
+         "                      and the hidden ones) into DIR/NAME.jpg, headless, then stop\n"
          "  --data-dir DIR      user data folder (default $XDG_DATA_HOME/slimetoy)\n"
          "  --assets DIR        asset folder (default: the one installed with the program)\n"
          "  --version           print the version and stop\n"
          "  -h, --help          this text\n"
          "\n"
          "Without a display (no DISPLAY or WAYLAND_DISPLAY, or none that answers) it plays a\n"
-         "short demo headless and writes its last frame to a picture. Escape or closing the\n"
-         "window quits.\n"
+         "short demo headless and writes its last frame to a picture.\n"
          "\n"
-         "keys: F11 or Alt+Enter full screen, F12 a screenshot into your pictures folder,\n"
-         "M sound off and on.\n";
+         "keys: Escape goes back a step (closes a dialog, leaves the gallery or the workshop)\n"
+         "and quits from the play screen; F11 or Alt+Enter full screen, F12 a screenshot into\n"
+         "your pictures folder, M sound off and on.\n";
 }
 
 }  // namespace slimetoy

@@ -20,6 +20,8 @@ struct CommandLine {
   std::string assets;              // asset folder override
   std::string slime;               // slime to open instead of the last used one
   std::string scene;               // scene to open by name (default "GameScene")
+  bool authoring = false;          // the developer panel: save slimes into the asset folder
+  std::string renderIcons;         // render every shipped slime's icon into this folder, then stop
   int width = 540;                 // window or frame size in pixels
   int height = 960;
   bool sizeGiven = false;          // --size: the remembered window size does not apply

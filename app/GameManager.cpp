@@ -1,19 +1,23 @@
 // GameManager's shell duties: the main scene's start-up wiring by node name,
-// the first frame (sound sources, frame rate, the last used slime), a first
-// form of the slime change, the onboarding state and the simulation's hooks.
+// the first frame, the app state, view mode, panels and busy panel, the
+// activities' finalizers, the onboarding state and the simulation's hooks.
+// Changing, saving and deleting slimes are in GameManagerSlimes.cpp.
 #include "app/GameManager.h"
 
 #include <string>
+#include <utility>
 
+#include "ads/AdManager.h"
 #include "app/FingerPanel.h"
 #include "create/DataCreator.h"
 #include "data/DataStorage.h"
-#include "data/MainData.h"
 #include "data/SlimeDataFormatError.h"
+#include "engine/ads/TestAdvertView.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
@@ -25,6 +29,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Handlers.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "gallery/UIGallery.h"
 #include "util/CommonUtils.h"
 
@@ -67,46 +74,35 @@ engine::FrameTask InitApp(GameManager& gm) {
     if (FingerPanel* hint = FingerPanel::Instance()) hint->OnboardPlay();
 }
 
-engine::FrameTask ChangeSlimeTask(GameManager& gm, std::string name) {
-  try {
-    gm.BusyPanelShow(false);
-    // No activity registers a finalizer yet, so nothing has to finish first.
-    gm.EnableSlimeGraphics();
-    SetActive(gm.CreateBowl, false);
-    std::string loaded = name;
-    try {
-      gm.ChangeSlime(name);
-    } catch (const SlimeDataFormatError&) {
-      engine::log::Warning("Unable to load slime: " + name + ". Loading default...");
-      if (name == GameManager::DEFAULT_SLIME_NAME) throw;
-      loaded = GameManager::DEFAULT_SLIME_NAME;
-      gm.ChangeSlime(loaded);
-    }
-    engine::Prefs::SetString("slimeName", loaded);
-    gm.InitPlayMode();
-    co_await engine::Frames{2};
-  } catch (const std::exception& e) {
-    engine::log::Error(std::string("Slime change failed: ") + e.what());
-  }
-  gm.BusyPanelHide();
-  gm.isChangeInProgress = false;
-  if (FingerPanel* hint = FingerPanel::Instance()) hint->OnboardPlay();
-}
-
 }  // namespace
 
 void GameManager::OnCreate() {
   SlimeSimulation::OnCreate();
+  if (instance) engine::log::Error("Muliple Slimer instances detected");
   instance = this;
+  activityFinalizers.clear();
+  dataCreator = Node().GetComponent<DataCreator>();
   if (wireFromScene) CreateFromScene();
 }
 
 void GameManager::OnDestroy() {
+  if (handlersRegistered_) {
+    for (const char* name : {Handlers::OnClickSlimeSelection, Handlers::OnCreateStart, Handlers::OnShareClose,
+                             Handlers::ChangeToSavedSlime, Handlers::CloseDeletePanel,
+                             Handlers::OnFilenameInputEndEdit, Handlers::OnSave, Handlers::OnLoad})
+      engine::ui::UnregisterHandler(name);
+    handlersRegistered_ = false;
+  }
   if (instance == this) instance = nullptr;
   SlimeSimulation::OnDestroy();
 }
 
-bool GameManager::isSlimePlayable() const { return !(uiGallery && uiGallery->IsGalleryActive()); }
+UIGallery* GameManager::Gallery() const { return uiGallery ? uiGallery : UIGallery::Instance(); }
+
+bool GameManager::isSlimePlayable() const {
+  const UIGallery* gallery = Gallery();
+  return !(gallery && gallery->IsGalleryActive());
+}
 
 std::optional<engine::Vec3> GameManager::DemoFingerPoint() const {
   const FingerPanel* hint = FingerPanel::Instance();
@@ -121,7 +117,13 @@ void GameManager::OnRealFingerUp() {
   if (mViewMode == SlimeViewMode::FullScreen && MainMenu) MainMenu->SetActive(true);
 }
 
-int GameManager::GetEventCount(const std::string& name) { return engine::Prefs::GetInt("ACTR-" + name, 0); }
+// --- Onboarding ------------------------------------------------------------------
+
+int GameManager::GetEventCount(const std::string& name) { return engine::Prefs::GetInt(GetEventCountKey(name), 0); }
+
+void GameManager::SetEventCount(const std::string& name, int count) {
+  engine::Prefs::SetInt(GetEventCountKey(name), count);
+}
 
 GameManager::OnboardState GameManager::GetOnboardState() const {
   if (!isFirstRun) return OnboardState::Done;
@@ -131,6 +133,8 @@ GameManager::OnboardState GameManager::GetOnboardState() const {
   if (creator && creator->state != DataCreator::State::Inactive) return OnboardState::FirstCreate;
   return OnboardState::BeforeCreate;
 }
+
+// --- Start-up --------------------------------------------------------------------
 
 void GameManager::CreateFromScene() {
   // Own copy of the slime's material: changes must never reach the shared asset.
@@ -162,6 +166,8 @@ void GameManager::CreateFromScene() {
   MainMenu = CanvasNodeNamed("MainMenu");
   SetActive(MainMenu, true);
   mainMenuCanvas = MainMenu ? MainMenu->GetComponent<engine::ui::CanvasGroup>() : nullptr;
+  DeveloperPanel = CanvasNodeNamed("DeveloperPanel");
+  SetActive(DeveloperPanel, authoring);
 
   PointLight = LightOf(*this, "PointLight");
   DirectionalLight = LightOf(*this, "DirectionalLight");
@@ -183,11 +189,28 @@ void GameManager::CreateFromScene() {
     engine::log::Error("Invalid firstRunTime");
     firstRunTime = engine::DateTime::UtcNow();
   }
+  RegisterHandlers();
+}
+
+void GameManager::RegisterHandlers() {
+  using engine::ui::HandlerCall;
+  using engine::ui::RegisterHandler;
+  RegisterHandler(Handlers::OnClickSlimeSelection, [this](const HandlerCall&) { OnClickSlimeSelection(); });
+  RegisterHandler(Handlers::OnCreateStart, [this](const HandlerCall&) { OnCreateStart(); });
+  RegisterHandler(Handlers::OnShareClose, [this](const HandlerCall&) { OnShareClose(); });
+  RegisterHandler(Handlers::ChangeToSavedSlime, [this](const HandlerCall&) { ChangeToSavedSlime(); });
+  RegisterHandler(Handlers::CloseDeletePanel, [this](const HandlerCall&) { SetActive(DeletePanel, false); });
+  RegisterHandler(Handlers::OnFilenameInputEndEdit,
+                  [this](const HandlerCall& call) { OnFilenameInputEndEdit(call.text); });
+  RegisterHandler(Handlers::OnSave, [this](const HandlerCall&) { OnSave(); });
+  RegisterHandler(Handlers::OnLoad, [this](const HandlerCall&) { OnLoad(); });
+  handlersRegistered_ = true;
 }
 
 void GameManager::OnStart() {
   if (!wireFromScene) return;
   uiGallery = UIGallery::Instance();
+  fingerDataDict.clear();
   engine::Time::SetVSyncCount(0);
   engine::Time::SetTargetFrameRate(30);
 
@@ -197,6 +220,11 @@ void GameManager::OnStart() {
   if (camera) MainCamera = camera;
 
   std::string name = startSlimeOverride;
+  if (!name.empty() && uiGallery && !uiGallery->nameToSlimeDict.contains(name)) {
+    // A slime asked for on the command line that the app does not know.
+    engine::log::Warning("The slime \"" + name + "\" does not exist; opening " + DEFAULT_SLIME_NAME);
+    name = DEFAULT_SLIME_NAME;
+  }
   if (name.empty()) name = engine::Prefs::GetString("slimeName", DEFAULT_SLIME_NAME);
   try {
     ChangeSlime(name);
@@ -211,6 +239,15 @@ void GameManager::OnStart() {
   mViewMode = SlimeViewMode::FullScreen;
 }
 
+// --- App state, view mode, panels --------------------------------------------------
+
+void GameManager::SetAppState(AppState state) {
+  appState = state;
+  SetMenuState();
+  if (state != AppState::Play)
+    if (FingerPanel* hint = FingerPanel::Instance()) hint->SetState(FingerPanel::State::OFF);
+}
+
 void GameManager::SetMenuState() {
   switch (GetOnboardState()) {
     case OnboardState::BeforePlay:
@@ -218,6 +255,35 @@ void GameManager::SetMenuState() {
     case OnboardState::Done: SetActive(MainMenu, true); break;
     case OnboardState::FirstCreate: break;
   }
+}
+
+void GameManager::SetViewMode(SlimeViewMode mode) {
+  mViewMode = mode;
+  if (mode == SlimeViewMode::CreateSlime) {
+    engine::SceneNode* area = CreateBowl ? CommonUtils::FindDeepChild(CreateBowl, "CreateSlime") : nullptr;
+    blocker = area ? area->GetComponent<engine::BoxCollider2D>() : nullptr;
+    SetActive(area, true);
+    if (MainCamera) MainCamera->orthographicSize = initialCameraSize * 2;
+  } else {
+    if (MainCamera) MainCamera->orthographicSize = initialCameraSize;
+    blocker = nullptr;
+  }
+}
+
+void GameManager::ShowSlimeSelection() {
+  engine::Prefs::Save();
+  SetAppState(AppState::Select);
+  if (UIGallery* gallery = Gallery()) gallery->Show();
+  DisableSlimeGraphics();
+  engine::Time::SetTargetFrameRate(60);
+}
+
+void GameManager::RevertToPreviousState() {
+  switch (appState) {
+    case AppState::Select: ShowSlimeSelection(); return;
+    case AppState::Play: ChangeToSavedSlime(); return;
+  }
+  throw engine::ArgumentError("Unsupported state: " + ToString(appState));
 }
 
 void GameManager::CloseAllDialogs() {
@@ -234,6 +300,24 @@ void GameManager::BusyPanelShow(bool isVisible) {
 
 void GameManager::BusyPanelHide() { SetActive(BusyPanel, false); }
 
+engine::FrameTask GameManager::DelayedHideBusyPanelCR() {
+  co_await engine::Frames{2};
+  BusyPanelHide();
+}
+
+void GameManager::RegisterActivityFinalization(std::function<bool()> finalizer) {
+  if (finalizer) activityFinalizers.push_back(std::move(finalizer));
+}
+
+engine::FrameTask GameManager::FinalizeAllActivities() {
+  // A copy: a finalizer may register another while the list is walked.
+  const std::vector<std::function<bool()>> finalizers = activityFinalizers;
+  bool finishing = false;
+  for (const auto& finalize : finalizers) finishing = finalize() || finishing;
+  if (finishing) co_await engine::Frames{3};
+  CloseAllDialogs();
+}
+
 void GameManager::EnableSlimeGraphics() {
   if (auto* renderer = Node().GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(true);
   SetActive(SlimeChildren.Get(), true);
@@ -244,45 +328,60 @@ void GameManager::DisableSlimeGraphics() {
   SetActive(SlimeChildren.Get(), false);
 }
 
-void GameManager::SetViewMode(SlimeViewMode mode) {
-  mViewMode = mode;
-  if (mode == SlimeViewMode::CreateSlime) {
-    engine::SceneNode* area = CreateBowl ? CommonUtils::FindDeepChild(CreateBowl, "CreateSlime") : nullptr;
-    blocker = area ? area->GetComponent<engine::BoxCollider2D>() : nullptr;
-    SetActive(area, true);
-    if (MainCamera) MainCamera->orthographicSize = initialCameraSize * 2;
-  } else {
-    if (MainCamera) MainCamera->orthographicSize = initialCameraSize;
-    blocker = nullptr;
+void GameManager::DisableMainUI() {
+  if (UIGallery* gallery = Gallery()) gallery->Hide();
+  SetActive(MainMenu, false);
+}
+
+engine::FrameTask GameManager::MoveToAnchoredPos(engine::ui::RectTransform& rect, engine::Vec2 to, float duration,
+                                                 engine::ui::ScrollView* scrollView, EaseFunc ef) {
+  // The rectangle and the scroll view may go while the task waits: both are
+  // reached through their nodes, which read as gone once destroyed.
+  const engine::NodeRef rectNode(&rect.Node());
+  const engine::NodeRef scrollNode(scrollView ? &scrollView->Node() : nullptr);
+  auto liveScroll = [&]() { return scrollNode.Get() ? scrollView : nullptr; };
+  const engine::Vec2 from = rect.anchoredPosition;
+  const float start = engine::Time::Now();
+  for (;;) {
+    if (!rectNode.Get()) co_return;
+    const float elapsed = engine::Time::Now() - start;
+    if (elapsed >= duration) {
+      rect.anchoredPosition = to;
+      if (auto* view = liveScroll()) view->StopMovement();
+      co_return;
+    }
+    if (auto* view = liveScroll()) view->StopMovement();
+    rect.anchoredPosition = Easings::Apply(from, to, elapsed, duration, ef, 1);
+    co_await engine::NextFrame{};
   }
 }
 
-void GameManager::ChangeSlime(const std::string& slimename) {
-  MainData data = DataStorage::GetSlimeData(slimename);
-  data.Apply(*this);
-}
+// --- Keys ------------------------------------------------------------------------
 
-void GameManager::OnChangeSlime(const std::string& slimename, const std::string& source) {
-  (void)source;  // names the caller; the change is the same for all
-  SetActive(MainMenu, true);
-  if (isChangeInProgress) throw engine::InvalidOperationError("slime change already in progress");
-  isChangeInProgress = true;
-  StartTask(ChangeSlimeTask(*this, slimename), "ChangeSlime");
-}
-
-void GameManager::InitPlayMode() {
-  if (audioSlimeMove) {
-    engine::Vec3 p = audioSlimeMove->Node().Position();
-    engine::Vec3 slime = Node().Position();
-    audioSlimeMove->Node().SetPosition({slime.x, slime.y, p.z});
+bool GameManager::GoBack() {
+  // The busy panel swallows every touch while a change runs: keys too.
+  if (isChangeInProgress || (BusyPanel && BusyPanel->ActiveInHierarchy())) return true;
+  // A test advert is closed by its own control.
+  if (GetScene().FindNode(engine::ads::TestAdvertView::kNodeName)) return true;
+  if (DeletePanel && DeletePanel->ActiveInHierarchy()) {
+    DeletePanel->SetActive(false);
+    return true;
   }
-  CloseAllDialogs();
-  Node().SetPosition({0, 0, 0});
-  Node().SetLocalScale({1, 1, 1});
-  SetViewMode(SlimeViewMode::FullScreen);
-  engine::Time::SetTargetFrameRate(30);
-  appState = AppState::Play;
-  SetMenuState();
+  if (PopUpDialog)
+    for (engine::SceneNode* dialog : PopUpDialog->Children())
+      if (dialog->ActiveSelf()) {
+        CloseAllDialogs();
+        return true;
+      }
+  if (dataCreator && dataCreator->IsActive()) {
+    dataCreator->OnCreateCancel();
+    return true;
+  }
+  if (appState == AppState::Select) {
+    ChangeToSavedSlime();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace slimetoy

@@ -3,31 +3,55 @@
 // start-up it finds and wires the scene's panels, cameras, lights and sound
 // sources by name, creates the user folders, records the first run and loads
 // the last used slime; it keeps the app state and the view mode, shows and
-// hides the main menu, the dialogs and the busy panel, and changes slimes.
+// hides the main menu, the gallery, the dialogs and the busy panel, changes,
+// saves and deletes slimes, and asks the running activities (the workshop)
+// to finish before every slime change.
 //
 // It answers the simulation's hooks: the slime is playable unless the
 // gallery shows; the onboarding hint's fingertip drives the synthetic finger
 // during the drag demonstration; when a real finger lifts, the hint plays
 // again (until onboarding is done), the workshop hears of it, and the full
 // screen view brings the main menu back.
+//
+// Scene contract (with "wireFromScene": true): scene nodes "MainCamera",
+// "IconCamera", "CreateBowl" (with "CreateSlime", a BoxCollider2D),
+// "PointLight", "DirectionalLight", "ChildLight"; below the own node
+// "Childrens", "ChildAudio", "FingerSound"; canvas nodes "PopUpDialog" (each
+// direct child a dialog), "DeletePanel" (with "DeleteImage", a RawImage, and
+// "YesButton"), "BusyPanel" (an Image), "MainMenu" (a CanvasGroup) and
+// "DeveloperPanel" (shown only when authoring). The buttons call the
+// handlers named in GameManager::Handlers.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/AppState.h"
 #include "engine/core/DateTime.h"
+#include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
+#include "gallery/DataUIElement.h"
 #include "sim/SlimeSimulation.h"
+#include "util/Easings.h"
 
 namespace engine {
 class Camera;
 class SceneNode;
+class Texture2D;
+namespace ui {
+class RectTransform;
+class ScrollView;
+}  // namespace ui
 }  // namespace engine
 
 namespace slimetoy {
 
+class DataCreator;
 class UIGallery;
 
 class GameManager : public SlimeSimulation {
@@ -39,52 +63,186 @@ class GameManager : public SlimeSimulation {
   static GameManager* Instance() { return instance; }
 
   static constexpr const char* DEFAULT_SLIME_NAME = "Slime1";
+  // The render layers drawn into slime icons.
+  static inline const std::vector<std::string> slimeRenderLayers{"Default", "ChildAddIn"};
+  // Icons are square JPEG pictures of this many pixels a side, at this quality.
+  static constexpr int ICON_SIZE = 256;
+  static constexpr int ICON_JPEG_QUALITY = 75;
+
   // Slime to open at start instead of the preference "slimeName" (command line); "" for none.
   static inline std::string startSlimeOverride;
+  // The developer panel (save into the asset folder) shows (command line --authoring).
+  static inline bool authoring = false;
+
+  // The handler names the scene's controls call (engine::ui::RegisterHandler),
+  // registered while a scene-wired GameManager exists.
+  struct Handlers {
+    static constexpr const char* OnClickSlimeSelection = "GameManager.OnClickSlimeSelection";
+    static constexpr const char* OnCreateStart = "GameManager.OnCreateStart";
+    static constexpr const char* OnShareClose = "GameManager.OnShareClose";
+    static constexpr const char* ChangeToSavedSlime = "GameManager.ChangeToSavedSlime";  // the gallery's way out
+    static constexpr const char* CloseDeletePanel = "GameManager.CloseDeletePanel";  // the delete dialog's No
+    static constexpr const char* OnFilenameInputEndEdit = "GameManager.OnFilenameInputEndEdit";
+    static constexpr const char* OnSave = "GameManager.OnSave";
+    static constexpr const char* OnLoad = "GameManager.OnLoad";
+  };
 
   // Set by the main scene's file: the creation step and the first frame then
   // find the scene's nodes by name (tests and tools that build a scene in code
   // leave it off and wire the simulation themselves).
   bool wireFromScene = false;
-  engine::Camera* IconCamera = nullptr;
-  float initialCameraSize = 0;
+
+  // --- Shell state -----------------------------------------------------------------
+  AppState appState = AppState::Play;
+  SlimeViewMode mViewMode = SlimeViewMode::FullScreen;
+  // Activities to finish before a slime change; each returns true when it had one.
+  std::vector<std::function<bool()>> activityFinalizers;
+  DataCreator* dataCreator = nullptr;  // the workshop on the same node
+  UIGallery* uiGallery = nullptr;      // UIGallery::Instance(), from the first frame
+  engine::Camera* IconCamera = nullptr;  // its node is active only while an icon renders
+  float initialCameraSize = 0;           // MainCamera's orthographic size at start-up
   engine::SceneNode* PopUpDialog = nullptr;
   engine::SceneNode* CreateBowl = nullptr;
   engine::SceneNode* DeletePanel = nullptr;
   engine::SceneNode* BusyPanel = nullptr;
   engine::SceneNode* MainMenu = nullptr;
-  UIGallery* uiGallery = nullptr;
-  SlimeViewMode mViewMode = SlimeViewMode::FullScreen;
-  bool isFirstRun = false;
-  engine::DateTime firstRunTime;
-  AppState appState = AppState::Play;
+  engine::SceneNode* DeveloperPanel = nullptr;
+  bool isFirstRun = false;        // from the first launch on this install until the process ends
+  engine::DateTime firstRunTime;  // the first run's moment (UTC)
   bool isChangeInProgress = false;
+  // The name the live slime is saved under; none until the first save of the
+  // process (set by InitSlimeAndSave and OnFilenameInputEndEdit only).
+  std::optional<std::string> slimeName;
 
+  // --- Controller ------------------------------------------------------------------
   // Creation step of the main scene: finds cameras, panels, lights and
   // folders by name, records the first run.
   void CreateFromScene();
   // First frame of the main scene: sound sources, frame rate, the last used slime.
   void OnStart() override;
+  bool IsFirstRun() const { return isFirstRun; }
   AppState GetAppState() const { return appState; }
+  // Stores the state and sets the menu; any state but Play hides the hint finger.
+  void SetAppState(AppState state);
+  // The main menu by the onboarding state: hidden before the first drag and
+  // before the first creation, shown when done, left alone during it.
   void SetMenuState();
+  // CreateSlime: the bowl's touch area and the camera zoomed out (x2);
+  // FullScreen: the start size and no touch area.
+  void SetViewMode(SlimeViewMode mode);
+  // Into the gallery: preferences written, state Select, gallery shown, slime hidden, 60 fps.
+  void ShowSlimeSelection();
+  // The workshop's cancel: back to the gallery (Select) or the saved slime
+  // (Play). ArgumentError "Unsupported state: NAME" for any other state.
+  void RevertToPreviousState();
+  // Deactivates every direct child of PopUpDialog.
   void CloseAllDialogs();
+  // Shows the busy panel, which swallows every touch; it dims the screen
+  // only when `isVisible` (the app always passes false).
   void BusyPanelShow(bool isVisible);
   void BusyPanelHide();
+  // Hides the busy panel two frames after it starts.
+  engine::FrameTask DelayedHideBusyPanelCR();
+  // Adds an activity to finish before every slime change.
+  void RegisterActivityFinalization(std::function<bool()> finalizer);
+  // Asks every registered activity to finish (all of them, in order); waits
+  // three frames when one had something to finish; then closes the dialogs.
+  engine::FrameTask FinalizeAllActivities();
+  // The slime's mesh renderer and its decorations on or off.
   void EnableSlimeGraphics();
   void DisableSlimeGraphics();
-  void SetViewMode(SlimeViewMode mode);
-  // Loads and applies the named slime at once. SlimeDataFormatError when it cannot be decoded.
-  void ChangeSlime(const std::string& slimename);
-  // The slime change: busy panel, load with the fall-back to DEFAULT_SLIME_NAME,
-  // remembered as "slimeName", back to play. InvalidOperationError
-  // "slime change already in progress" while one runs.
-  void OnChangeSlime(const std::string& slimename, const std::string& source = "");
-  void InitPlayMode();
+  // The gallery and the main menu hidden.
+  void DisableMainUI();
+  // Moves the rectangle's anchored position to `to` over `duration` seconds
+  // of engine time with easing `ef`, holding the scroll view (may be null)
+  // still meanwhile. Ends early when the rectangle's node goes.
+  static engine::FrameTask MoveToAnchoredPos(engine::ui::RectTransform& rect, engine::Vec2 to, float duration,
+                                             engine::ui::ScrollView* scrollView, EaseFunc ef);
 
-  // --- Onboarding ----------------------------------------------------------------
+  // --- Changing slimes -------------------------------------------------------------
+  // Shows the main menu, resolves the name through the gallery and starts the change.
+  void OnChangeSlime(const std::string& slimename, const std::string& source = "");
+  // The slime change, over frames: busy panel, activities finished, the slime
+  // loaded (falling back to DEFAULT_SLIME_NAME, with the warning "Unable to
+  // load slime: NAME. Loading default...") and remembered as "slimeName",
+  // play state, the busy panel hidden two frames later. `source` names the
+  // caller ("create", "gallery" or "") and changes nothing. InvalidOperationError
+  // "slime change already in progress" while one runs.
+  void OnChangeSlime(const DataUIElement& slime, const std::string& source = "");
+  // The gallery's entry for a name (UIGallery::SlimeNameToElement; the name
+  // as it is when the scene has no gallery).
+  DataUIElement ResolveSlime(std::string_view name) const;
+  // Loads and applies the slime at once (the name resolved through the
+  // gallery). SlimeDataFormatError when it cannot be decoded.
+  void ChangeSlime(const std::string& slimename);
+  void ChangeSlime(const DataUIElement& slimeUIElement);
+  // The change to the preference "slimeName" (default Slime1).
+  void ChangeToSavedSlime();
+  // Back to the playing screen: gallery and dialogs hidden, the slime at the
+  // origin at full size, full-screen view at 30 fps, state Play, the menu set.
+  void InitPlayMode();
+  // Waits while a change runs, at most maxWait frames (then the error
+  // "Timeout for WaitForChangeSlime (maxWait=N)").
+  engine::FrameTask WaitForChangeSlime(int maxWait);
+
+  // --- Saving ----------------------------------------------------------------------
+  // Saves the live slime as a new user slime with its icon, counts the
+  // creation ("CreateDone") and rebuilds the gallery's list. Each call that
+  // follows an earlier save takes a name of its own, so no creation ever
+  // replaces another's files.
+  void InitSlimeAndSave();
+  void TempSaveSlime() { InitSlimeAndSave(); }
+  // RenderSlimeIcon(256) as a JPEG (quality 75) at `path`, replacing any file there.
+  void SaveIcon(const std::string& path);
+  // The icon camera's picture of the layers "Default" and "ChildAddIn".
+  // InvalidOperationError without an icon camera or a renderer.
+  std::shared_ptr<engine::Texture2D> RenderSlimeIcon(int squareSize);
+  // The icon of slimeName: the user's when both its icon and its slime file
+  // exist, else the shipped one; null (warning "Error loading icon file -
+  // PATH: ERROR") when it cannot be read.
+  std::shared_ptr<engine::Texture2D> GetSlimeIconTexture();
+
+  // --- Deleting --------------------------------------------------------------------
+  // Opens the delete confirmation for a user slime: its icon, and Yes bound to OnDeleteOk.
+  void OnDeleteSlimeClick(const DataUIElement& slimeElement);
+  // The confirmed delete: files removed, "slimeName" back to Slime1, the
+  // gallery rebuilt and shown. The live slime stays until another is picked.
+  void OnDeleteOk(const DataUIElement& slime);
+  // Removes the user icon and the user slime file of slime.name when they exist.
+  void DeleteSlime(const DataUIElement& slime);
+
+  // --- Menu handlers ---------------------------------------------------------------
+  void OnClickSlimeSelection();  // the gallery button (an interstitial may show first)
+  void OnCreateStart();          // the create button
+  void OnShareClose();           // InitPlayMode
+
+  // --- Authoring (the developer panel; writes into the asset folder) ----------------
+  void OnFilenameInputEndEdit(const std::string& text);
+  // Saves the live slime as a shipped slime named slimeName, with its icon,
+  // and lists it in "SlimeList.txt" when it is not listed yet. Names that
+  // are not plain file names are refused (error logged, nothing written).
+  void OnSave();
+  // Opens the slime named slimeName at once.
+  void OnLoad();
+
+  // --- Identifiers -----------------------------------------------------------------
+  // A new random UUID's 16 bytes in URL-safe Base64: 22 characters.
+  static std::string CreateSlimeUUID();
+  // SHA-1 of the text's UTF-8 bytes: 40 lower-case hexadecimal digits.
+  static std::string GetHashStr(const std::string& str);
+
+  // --- Onboarding ------------------------------------------------------------------
   OnboardState GetOnboardState() const;
+  void OnBoardComplete() {}  // nothing calls it
   // The event counter "ACTR-" + name, 0 when absent.
   static int GetEventCount(const std::string& name);
+
+  // --- Keys ------------------------------------------------------------------------
+  // Escape: one step back. Closes the delete confirmation or a dialog, leaves
+  // the gallery for the saved slime, asks the workshop to cancel; ignored
+  // while a change runs or an advert shows. False on the play screen, where
+  // there is nothing to go back to (the program then quits).
+  bool GoBack();
 
   void OnCreate() override;
   void OnDestroy() override;
@@ -95,7 +253,15 @@ class GameManager : public SlimeSimulation {
   void OnRealFingerUp() override;
 
  private:
+  static std::string GetEventCountKey(const std::string& name) { return "ACTR-" + name; }
+  static void SetEventCount(const std::string& name, int count);
+  UIGallery* Gallery() const;
+  void RegisterHandlers();
+
   static inline GameManager* instance = nullptr;
+  bool handlersRegistered_ = false;
+  // The name the last InitSlimeAndSave gave: the next creation needs another.
+  std::optional<std::string> savedCreationName_;
 };
 
 }  // namespace slimetoy

@@ -9,6 +9,9 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+# Random slime ids (libuuid) and SHA-1 digests (nettle).
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
 if(SLIMETOY_TESTS)
   find_package(GTest REQUIRED)

@@ -5,10 +5,23 @@
 
 namespace slimetoy {
 
-void DataCreator::OnCreate() { instance = this; }
+void DataCreator::OnCreate() {
+  instance = this;
+  slimer = Node().GetComponent<GameManager>();
+}
 
 void DataCreator::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+void DataCreator::OnCreateAfterAd() {
+  SetState(State::ProtoSelect);
+  if (slimer) slimer->StartTask(slimer->DelayedHideBusyPanelCR(), "DelayedHideBusyPanelCR");
+}
+
+void DataCreator::OnCreateCancel() {
+  SetState(State::Inactive);
+  if (slimer) slimer->RevertToPreviousState();
 }
 
 void DataCreator::OnFingerUp() {

@@ -1,5 +1,7 @@
-// DataCreator: controller of the creation workshop. For now its state and
-// the two calls the simulation and the onboarding make on it.
+// DataCreator: controller of the creation workshop. For now a shell: its
+// state, the calls the simulation, the onboarding and the application shell
+// make on it, and a stand-in for entering and cancelling (the main menu
+// comes back through GameManager::RevertToPreviousState).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,9 @@
 #include "engine/core/Component.h"
 
 namespace slimetoy {
+
+class GameManager;
+struct UIElement;
 
 class DataCreator : public engine::Component {
  public:
@@ -25,9 +30,17 @@ class DataCreator : public engine::Component {
   static DataCreator* Instance() { return instance; }
 
   State state = State::Inactive;
+  GameManager* slimer = nullptr;       // the controller on the same node, taken on creation
+  const UIElement* scrollTo = nullptr; // option to scroll into view next, or null
 
   bool IsActive() const { return state != State::Inactive; }
   void SetState(State s) { state = s; }
+  // Enters the workshop (GameManager::OnCreateStart has hidden the main
+  // interface and shown the busy panel): the busy panel goes two frames later.
+  void OnCreateAfterAd();
+  // The workshop's cancel control (and Escape in the workshop): back to
+  // where the user came from.
+  void OnCreateCancel();
   // A real finger lifted from the slime: during a stir stage, the stir hint
   // comes back 4 s later.
   void OnFingerUp();

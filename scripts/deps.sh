@@ -6,7 +6,7 @@ set -euo pipefail
 want=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
-  nlohmann-json3-dev libsdl2-dev
+  nlohmann-json3-dev libsdl2-dev uuid-dev nettle-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 if [ "${1:-build}" = test ]; then

@@ -96,12 +96,26 @@ bool CommonUtils::IsDestroyed(const engine::NodeRef& ref) {
   return !node || node->Name().ends_with(kDestroyedSuffix);
 }
 
-std::string CommonUtils::CleanObjName(std::string_view name) {
-  name = name.substr(0, name.find('('));
-  size_t begin = 0, end = name.size();
-  while (begin < end && IsBlank(name[begin])) ++begin;
-  while (end > begin && IsBlank(name[end - 1])) --end;
-  return std::string(name.substr(begin, end - begin));
+std::string CommonUtils::CleanObjName(std::string_view name) { return Trim(name.substr(0, name.find('('))); }
+
+std::vector<std::string> CommonUtils::SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty()) lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string CommonUtils::Trim(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
 }
 
 std::string CommonUtils::ClearNewlines(std::string_view s) {

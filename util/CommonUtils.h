@@ -116,6 +116,11 @@ class CommonUtils {
   // --- Text ----------------------------------------------------------------
   // The text before the first "(", trimmed: "Slime (Clone)" -> "Slime".
   static std::string CleanObjName(std::string_view name);
+  // The lines of a text separated by CR LF or LF, empty ones dropped (a
+  // line of blanks stays).
+  static std::vector<std::string> SplitLines(std::string_view text);
+  // The text without the white space around it.
+  static std::string Trim(std::string_view text);
   // Every line feed replaced by one blank.
   static std::string ClearNewlines(std::string_view s);
 

@@ -100,7 +100,7 @@ class ReturningUser : public GameSceneRun {
 
 TEST_F(ReturningUser, AClickOnAButtonOverTheSlimeLeavesTheSurfaceAsIfNothingHappened) {
   int clicks = 0;
-  engine::ui::RegisterHandler("OnClickSlimeSelection", [&](const engine::ui::HandlerCall&) { ++clicks; });
+  engine::ui::RegisterHandler(slimetoy::GameManager::Handlers::OnClickSlimeSelection, [&](const engine::ui::HandlerCall&) { ++clicks; });
   ASSERT_TRUE(Slime().MainMenu && Slime().MainMenu->ActiveInHierarchy());
   Play(R"({"steps": [{"wait": 4}, {"click": "GalleryButton"}, {"wait": 6}]})");
   EXPECT_EQ(clicks, 1);
@@ -115,7 +115,7 @@ TEST_F(ReturningUser, AClickOnAButtonOverTheSlimeLeavesTheSurfaceAsIfNothingHapp
   for (size_t i = 0; i < clicked.size(); ++i)
     if (!(clicked[i] == untouched[i])) ++moved;
   EXPECT_EQ(moved, 0u);
-  engine::ui::UnregisterHandler("OnClickSlimeSelection");
+  engine::ui::UnregisterHandler(slimetoy::GameManager::Handlers::OnClickSlimeSelection);
 }
 
 TEST_F(ReturningUser, TheButtonLabelsAreDrawnText) {
@@ -140,25 +140,46 @@ TEST_F(ReturningUser, TheButtonLabelsAreDrawnText) {
   EXPECT_LT(glyphPixels, int(r.width * r.height / 2));
 }
 
-TEST_F(GameScene, TheIconCameraRendersA256SquareThatEncodesAsJpeg) {
+TEST_F(GameScene, TheIconIsTheSlimeAloneAs256SquareJpeg) {
   Frames(2);
-  engine::Camera* icon = Slime().IconCamera;
-  ASSERT_NE(icon, nullptr);
-  const std::vector<std::string> layers{"Default", "ChildAddIn"};
-  icon->Node().SetActive(true);
-  auto tex = slimetoy::CommonUtils::RenderToTexture(*icon, 256, 256, &layers);
-  icon->Node().SetActive(false);
-  ASSERT_EQ(tex->Width(), 256);
-  ASSERT_EQ(tex->Height(), 256);
-  std::vector<uint8_t> jpeg = engine::ImageCodec::EncodeJpeg(*tex, 75);
+  slimetoy::GameManager& gm = Slime();
+  ASSERT_NE(gm.IconCamera, nullptr);
+  const std::string path = data.File("icon.jpg");
+  gm.SaveIcon(path);
+  EXPECT_FALSE(gm.IconCamera->Node().ActiveSelf());
+  std::vector<uint8_t> jpeg = engine::files::ReadBytes(path);
   ASSERT_TRUE(engine::ImageCodec::IsJpeg(jpeg));
   auto back = engine::ImageCodec::DecodeJpeg(jpeg);
   EXPECT_EQ(back->Width(), 256);
   EXPECT_EQ(back->Height(), 256);
   // The slime, not the camera's clear colour, fills the icon's middle.
-  const engine::Rgba bg = icon->backgroundColor;
+  const engine::Rgba bg = gm.IconCamera->backgroundColor;
   engine::Rgba32 mid = back->GetPixels32()[128 + 128 * 256];
   EXPECT_GT(std::abs(mid.r - bg.r * 255) + std::abs(mid.g - bg.g * 255) + std::abs(mid.b - bg.b * 255), 12.0f);
+  // Only the slime's layers: the interface over it never shows in an icon.
+  auto with = gm.RenderSlimeIcon(256);
+  gm.PopUpDialog->Child(0)->SetActive(true);
+  gm.BusyPanelShow(true);
+  auto without = gm.RenderSlimeIcon(256);
+  EXPECT_EQ(with->GetPixels32(), without->GetPixels32());
+}
+
+TEST(ShippedIcons, EveryKnownSlimeHasIts256SquareIconBuiltBesideIt) {
+  const std::string list = engine::files::ReadText(engine::files::Join(testsupport::AssetDir(), "SlimeList.txt"));
+  int checked = 0;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = std::min(list.find('\n', at), list.size());
+    std::string name = list.substr(at, end - at);
+    at = end + 1;
+    if (name.empty()) continue;
+    if (name[0] == '!') name.erase(0, 1);
+    auto icon = engine::ImageCodec::DecodeJpeg(
+        engine::files::ReadBytes(engine::files::Join(testsupport::AssetDir(), "Icons/" + name + ".jpg")));
+    EXPECT_EQ(icon->Width(), 256) << name;
+    EXPECT_EQ(icon->Height(), 256) << name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 60);
 }
 
 class ShippedSlime : public GameSceneRun, public ::testing::WithParamInterface<const char*> {

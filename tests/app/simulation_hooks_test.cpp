@@ -33,14 +33,14 @@ TEST(SimulationHooks, GalleryFreezesTheSlime) {
   SimScene t(WithGameManager());
   auto& galleryNode = t.Scene().CreateNode("Gallery");
   auto& gallery = galleryNode.AddComponent<slimetoy::UIGallery>();
-  gallery.SelectionPanel = &galleryNode.CreateChild("SelectionPanel");
-  gallery.SelectionPanel->SetActive(false);
+  gallery.selectionPanel = &galleryNode.CreateChild("SelectionPanel");
+  gallery.selectionPanel->SetActive(false);
   Hub(t).uiGallery = &gallery;
   t.sim().ambientLightColor = {0.3f, 0.1f, 0.2f, 1};
   t.sim().Init();
   t.Frame();
   ASSERT_TRUE(t.s.moveSound->isPlaying());
-  gallery.SelectionPanel->SetActive(true);
+  gallery.selectionPanel->SetActive(true);
   t.s.mainMenuCanvas->alpha = 0.2f;
   const std::vector<Vec3> before(t.sim().newPos.begin(), t.sim().newPos.end());
   t.Down(0, 0, 0);
@@ -51,7 +51,7 @@ TEST(SimulationHooks, GalleryFreezesTheSlime) {
   EXPECT_FLOAT_EQ(t.s.mainMenuCanvas->alpha, 1.0f);
   for (size_t k = 0; k < before.size(); ++k) ASSERT_EQ(t.sim().newPos[k], before[k]);
 
-  gallery.SelectionPanel->SetActive(false);
+  gallery.selectionPanel->SetActive(false);
   t.Frame();
   EXPECT_TRUE(t.s.moveSound->isPlaying());
   EXPECT_TRUE(t.sim().IsFingerTouching());

@@ -1,0 +1,329 @@
+// GameManager's slime operations: changing to another slime, saving the live
+// slime with its icon, deleting user slimes, the menu handlers, the
+// developer panel's authoring and the identifiers.
+#include <nettle/sha1.h>
+#include <uuid/uuid.h>
+
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "ads/AdManager.h"
+#include "app/FingerPanel.h"
+#include "app/GameManager.h"
+#include "create/DataCreator.h"
+#include "data/DataStorage.h"
+#include "data/SlimeDataFormatError.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "gallery/UIGallery.h"
+#include "util/CommonUtils.h"
+
+namespace slimetoy {
+namespace {
+
+void SetActive(engine::SceneNode* node, bool on) {
+  if (node) node->SetActive(on);
+}
+
+// A file's base name in the user's slime and icon folders: nothing that
+// leads into another folder.
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// A name that can stand as a shipped slime's file name and as one line of
+// the slime list: a plain file name without control characters, surrounding
+// blanks, ";" (which ends a list entry) or a leading "!" (a hidden entry).
+bool IsListableSlimeName(std::string_view name) {
+  if (!IsPlainFileName(name) || name.front() == '!' || CommonUtils::Trim(name) != name) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == ';') return false;
+  return true;
+}
+
+// Ends the change: the busy panel goes, the next change may start, the hint
+// shows what fits. Runs also when a step of the change raised.
+void CloseChange(GameManager& gm) {
+  gm.BusyPanelHide();
+  gm.isChangeInProgress = false;
+  if (FingerPanel* hint = FingerPanel::Instance()) hint->OnboardPlay();
+}
+
+engine::FrameTask ChangeSlimeTask(GameManager& gm, DataUIElement slime) {
+  try {
+    gm.BusyPanelShow(false);
+    co_await gm.FinalizeAllActivities();
+    gm.EnableSlimeGraphics();
+    SetActive(gm.CreateBowl, false);
+    try {
+      gm.ChangeSlime(slime);
+    } catch (const SlimeDataFormatError&) {
+      engine::log::Warning("Unable to load slime: " + slime.name + ". Loading default...");
+      if (slime.name == GameManager::DEFAULT_SLIME_NAME) {
+        gm.BusyPanelHide();
+        throw;
+      }
+      slime = gm.ResolveSlime(GameManager::DEFAULT_SLIME_NAME);
+      gm.ChangeSlime(slime);
+    }
+    engine::Prefs::SetString("slimeName", slime.name);
+    gm.InitPlayMode();
+    co_await engine::Frames{2};
+  } catch (...) {
+    CloseChange(gm);
+    throw;
+  }
+  CloseChange(gm);
+}
+
+}  // namespace
+
+// --- Changing --------------------------------------------------------------------
+
+DataUIElement GameManager::ResolveSlime(std::string_view name) const {
+  if (const UIGallery* gallery = Gallery()) return gallery->SlimeNameToElement(name);
+  return DataUIElement(std::string(name), false);
+}
+
+void GameManager::OnChangeSlime(const std::string& slimename, const std::string& source) {
+  SetActive(MainMenu, true);
+  OnChangeSlime(ResolveSlime(slimename), source);
+}
+
+void GameManager::OnChangeSlime(const DataUIElement& slime, const std::string& source) {
+  (void)source;  // names the caller; the change is the same for all
+  if (isChangeInProgress) throw engine::InvalidOperationError("slime change already in progress");
+  isChangeInProgress = true;
+  StartTask(ChangeSlimeTask(*this, slime), "ChangeSlime");
+}
+
+void GameManager::ChangeSlime(const std::string& slimename) { ChangeSlime(ResolveSlime(slimename)); }
+
+void GameManager::ChangeSlime(const DataUIElement& slimeUIElement) { DataStorage::Load(slimeUIElement.name, *this); }
+
+void GameManager::ChangeToSavedSlime() {
+  OnChangeSlime(engine::Prefs::GetString("slimeName", DEFAULT_SLIME_NAME), "");
+}
+
+void GameManager::InitPlayMode() {
+  if (audioSlimeMove) {
+    engine::Vec3 p = audioSlimeMove->Node().Position();
+    engine::Vec3 slime = Node().Position();
+    audioSlimeMove->Node().SetPosition({slime.x, slime.y, p.z});
+  }
+  if (UIGallery* gallery = Gallery()) gallery->Hide();
+  CloseAllDialogs();
+  Node().SetPosition({0, 0, 0});
+  Node().SetLocalScale({1, 1, 1});
+  SetViewMode(SlimeViewMode::FullScreen);
+  engine::Time::SetTargetFrameRate(30);
+  appState = AppState::Play;
+  SetMenuState();
+}
+
+engine::FrameTask GameManager::WaitForChangeSlime(int maxWait) {
+  for (int waited = 0; isChangeInProgress; ++waited) {
+    if (waited >= maxWait) {
+      engine::log::Error("Timeout for WaitForChangeSlime (maxWait=" + std::to_string(maxWait) + ")");
+      co_return;
+    }
+    co_await engine::NextFrame{};
+  }
+}
+
+// --- Saving ----------------------------------------------------------------------
+
+void GameManager::InitSlimeAndSave() {
+  // A creation after an earlier one in the same run gets a name of its own
+  // (never the earlier one's files); a name typed on the developer panel stays.
+  if (!slimeName || slimeName == savedCreationName_) {
+    std::string name = DataStorage::CreateUserFname();
+    // Two saves within the clock's resolution must not share a name either.
+    for (int n = 2; engine::files::Exists(DataStorage::GetPersistentFname(name)) ||
+                    engine::files::Exists(DataStorage::GetPersistentIconFname(name));
+         ++n)
+      name = DataStorage::CreateUserFname() + "_" + std::to_string(n);
+    slimeName = name;
+  }
+  const std::string path = DataStorage::GetPersistentFname(*slimeName);
+  DataStorage::Save(path, *this);
+  SaveIcon(DataStorage::GetPersistentIconFname(*slimeName));
+  savedCreationName_ = slimeName;
+  // A finished creation ends the onboarding's pointing at the create button.
+  SetEventCount("CreateDone", GetEventCount("CreateDone") + 1);
+  engine::Prefs::Save();
+  if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
+  engine::log::Info("Saved slime to: " + path);
+}
+
+std::shared_ptr<engine::Texture2D> GameManager::RenderSlimeIcon(int squareSize) {
+  if (!IconCamera) throw engine::InvalidOperationError("GameManager: no icon camera to render the slime's icon");
+  engine::SceneNode& node = IconCamera->Node();
+  node.SetActive(true);
+  try {
+    auto texture = CommonUtils::RenderToTexture(*IconCamera, squareSize, squareSize, &slimeRenderLayers);
+    node.SetActive(false);
+    return texture;
+  } catch (...) {
+    node.SetActive(false);
+    throw;
+  }
+}
+
+void GameManager::SaveIcon(const std::string& path) {
+  std::shared_ptr<engine::Texture2D> icon = RenderSlimeIcon(ICON_SIZE);
+  engine::files::WriteAtomic(path, engine::ImageCodec::EncodeJpeg(*icon, ICON_JPEG_QUALITY));
+}
+
+std::shared_ptr<engine::Texture2D> GameManager::GetSlimeIconTexture() {
+  const std::string name = slimeName.value_or("");
+  const std::string userIcon = DataStorage::GetPersistentIconFname(name);
+  const bool user =
+      engine::files::Exists(userIcon) && engine::files::Exists(DataStorage::GetPersistentFname(name));
+  const std::string path = user ? userIcon : DataStorage::GetAssetIconFname(name);
+  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(path);
+  std::shared_ptr<engine::Texture2D> image = read.Ok() ? read.Image() : nullptr;
+  if (!image)
+    engine::log::Warning("Error loading icon file - " + path + ": " + (read.Ok() ? "not a PNG or JPEG image" : read.error));
+  return image;
+}
+
+// --- Deleting --------------------------------------------------------------------
+
+void GameManager::OnDeleteSlimeClick(const DataUIElement& slimeElement) {
+  if (!DeletePanel) return;
+  if (auto* image = CommonUtils::DeepChild<engine::ui::RawImage>(DeletePanel, "DeleteImage")) {
+    UIGallery* gallery = Gallery();
+    image->texture = gallery ? gallery->GetSlimeImage(slimeElement.name) : nullptr;
+  }
+  DeletePanel->SetActive(true);
+  if (auto* yes = CommonUtils::DeepChild<engine::ui::Button>(DeletePanel, "YesButton")) {
+    yes->onClick.RemoveAllListeners();
+    yes->onClick.AddListener([this, slimeElement] { OnDeleteOk(slimeElement); });
+  }
+}
+
+void GameManager::OnDeleteOk(const DataUIElement& slime) {
+  DeleteSlime(slime);
+  SetActive(DeletePanel, false);
+  engine::Prefs::SetString("slimeName", DEFAULT_SLIME_NAME);
+  BusyPanelShow(false);
+  StartTask(DelayedHideBusyPanelCR(), "DelayedHideBusyPanelCR");
+  if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
+  ShowSlimeSelection();
+}
+
+void GameManager::DeleteSlime(const DataUIElement& slime) {
+  // Only a file of the user's folders, never a path that leads out of them.
+  if (!IsPlainFileName(slime.name)) {
+    engine::log::Error("Refused to delete the slime \"" + slime.name + "\": not a slime file name");
+    return;
+  }
+  engine::files::Remove(DataStorage::GetPersistentIconFname(slime.name));
+  engine::files::Remove(DataStorage::GetPersistentFname(slime.name));
+}
+
+// --- Menu handlers ---------------------------------------------------------------
+
+void GameManager::OnClickSlimeSelection() {
+  auto finish = [this] {
+    SetActive(MainMenu, false);
+    StartTask(DelayedHideBusyPanelCR(), "DelayedHideBusyPanelCR");
+  };
+  try {
+    if (AdManager* ads = AdManager::Instance()) ads->ShowInterstitial();
+    BusyPanelShow(false);
+    ShowSlimeSelection();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void GameManager::OnCreateStart() {
+  DisableMainUI();
+  BusyPanelShow(false);
+  DataCreator* creator = dataCreator ? dataCreator : DataCreator::Instance();
+  if (!creator) return;
+  creator->scrollTo = nullptr;
+  creator->OnCreateAfterAd();
+}
+
+void GameManager::OnShareClose() { InitPlayMode(); }
+
+// --- Authoring -------------------------------------------------------------------
+
+void GameManager::OnFilenameInputEndEdit(const std::string& text) { slimeName = text; }
+
+void GameManager::OnSave() {
+  const std::string name = slimeName.value_or("");
+  if (CommonUtils::Trim(name).empty()) return;
+  // The name becomes file names in the asset folder and a line of the list.
+  if (!IsListableSlimeName(name)) {
+    engine::log::Error("Not saved: \"" + name +
+                       "\" cannot name a shipped slime (no folders, \";\", line breaks, surrounding blanks or leading \"!\")");
+    return;
+  }
+  DataStorage::Save(DataStorage::GetAssetFname(name), *this);
+  SaveIcon(DataStorage::GetAssetIconFname(name));
+
+  const std::string listPath = engine::files::Join(engine::Paths::AssetDir(), UIGallery::SLIME_LIST_FILE);
+  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(listPath);
+  const std::string text = read.Ok() ? read.Text() : std::string();
+  bool listed = false;
+  for (const std::string& line : CommonUtils::SplitLines(text))
+    listed = listed || std::string_view(line).substr(0, line.find(';')) == name;
+  if (!listed) {
+    // A list whose last line has no line end must not run into the new name.
+    const std::string separator = !text.empty() && text.back() != '\n' ? "\n" : "";
+    engine::files::WriteAtomic(listPath, text + separator + name + "\n");
+  }
+  if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
+  engine::log::Info("Saved slime to: " + DataStorage::GetAssetFname(name));
+}
+
+void GameManager::OnLoad() {
+  const std::string name = slimeName.value_or("");
+  if (CommonUtils::Trim(name).empty()) return;
+  ChangeSlime(name);
+}
+
+// --- Identifiers -----------------------------------------------------------------
+
+std::string GameManager::CreateSlimeUUID() {
+  uuid_t id;
+  uuid_generate_random(id);
+  return CommonUtils::Base64UriSafeEncode(std::span<const uint8_t>(id, sizeof id));
+}
+
+std::string GameManager::GetHashStr(const std::string& str) {
+  sha1_ctx ctx;
+  sha1_init(&ctx);
+  sha1_update(&ctx, str.size(), reinterpret_cast<const uint8_t*>(str.data()));
+  std::array<uint8_t, SHA1_DIGEST_SIZE> digest{};
+  sha1_digest(&ctx, digest.size(), digest.data());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(digest.size() * 2);
+  for (uint8_t b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
+}  // namespace slimetoy
