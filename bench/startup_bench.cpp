@@ -17,6 +17,7 @@
 
 #include "app/App.h"
 #include "app/GameManager.h"
+#include "bench/BenchGameScene.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -31,37 +32,10 @@
 
 namespace {
 
-// Keeps the user data of the benchmark runs out of the real one.
-struct Folders {
-  Folders() {
-    // The benchmark lives in build/bench; the asset tree in build/assets.
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string assets = (exe.parent_path().parent_path() / "assets").string();
-    if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
-    engine::Paths::SetUserDataDir("/tmp/slimetoy-bench-data");
-    engine::log::SetStderr(false);
-  }
-};
-
-engine::MainLoopSettings Headless() {
-  engine::MainLoopSettings s;
-  s.headless = true;
-  return s;
-}
-
-void LoadGameScene() {
-  engine::Prefs::Unload();
-  engine::Resources::Clear();
-  engine::Time::Reset();
-  engine::Random::Seed(1);
-  slimetoy::App::RegisterToy();
-  engine::SceneManager::LoadScene("GameScene");
-  engine::SceneManager::Tick();
-}
+using benchscene::Headless;
+using benchscene::LoadGameScene;
 
 void StartToFirstFrame(benchmark::State& state) {
-  static Folders folders;
   for (auto _ : state) {
     auto loop = std::make_unique<engine::MainLoop>(Headless());
     LoadGameScene();
@@ -74,7 +48,6 @@ void StartToFirstFrame(benchmark::State& state) {
 }
 
 void StartViaLoadingToFirstFrame(benchmark::State& state) {
-  static Folders folders;
   for (auto _ : state) {
     auto loop = std::make_unique<engine::MainLoop>(Headless());
     engine::Prefs::Unload();
@@ -96,7 +69,6 @@ void StartViaLoadingToFirstFrame(benchmark::State& state) {
 }
 
 void EmptySceneFrame(benchmark::State& state) {
-  static Folders folders;
   engine::MainLoop loop(Headless());
   engine::SceneManager::Reset();
   auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
@@ -108,7 +80,6 @@ void EmptySceneFrame(benchmark::State& state) {
 }
 
 void GameSceneFrame(benchmark::State& state, bool dragging) {
-  static Folders folders;
   engine::MainLoop loop(Headless());
   LoadGameScene();
   loop.Run(5);

@@ -10,6 +10,7 @@
 #include "app/Initialization.h"
 #include "app/InitializationData.h"
 #include "create/DataCreator.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Image.h"
 #include "gallery/UIGallery.h"
@@ -81,6 +82,38 @@ TEST_F(MainScene, EveryNodeTheComponentsLookUpIsThere) {
   // the gallery, the workshop and (without --authoring) the developer panel.
   for (const char* name : {"AlertPanel", "DeletePanel", "BusyPanel", "SelectionPanel", "CreatePanel", "DeveloperPanel"})
     EXPECT_FALSE(CommonUtils::FindInCanvas(name)->ActiveInHierarchy()) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainScene, TheFirstRunIsRecordedOnceAsAPackedUtcTime) {
+  slimetoy::GameManager& gm = GameSceneRun::Slime();
+  EXPECT_TRUE(gm.IsFirstRun());
+  const std::string stored = engine::Prefs::GetString("FirstRunTime");
+  // Ticks since the year 1 with the UTC kind in bit 62.
+  EXPECT_EQ(std::stoll(stored) >> 62, 1);
+  const engine::DateTime now = engine::DateTime::UtcNow();
+  EXPECT_LE(now.Ticks() - gm.firstRunTime.Ticks(), 60 * engine::DateTime::kTicksPerSecond);
+  EXPECT_EQ(gm.firstRunTime.Kind(), engine::DateTimeKind::Utc);
+  engine::Prefs::Save();  // as the program's shut-down does
+  Load();                 // a later start keeps the first one's moment
+  EXPECT_FALSE(GameSceneRun::Slime().IsFirstRun());
+  EXPECT_EQ(engine::Prefs::GetString("FirstRunTime"), stored);
+}
+
+class DamagedFirstRun : public GameSceneRun {
+ protected:
+  void BeforeLoad() override { engine::Prefs::SetString("FirstRunTime", "last tuesday"); }
+};
+
+TEST_F(DamagedFirstRun, AnUnreadableFirstRunTimeIsLoggedAndNowIsUsedWithoutRewritingIt) {
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Invalid firstRunTime"), 1);
+  EXPECT_FALSE(GameSceneRun::Slime().IsFirstRun());
+  EXPECT_LE(engine::DateTime::UtcNow().Ticks() - GameSceneRun::Slime().firstRunTime.Ticks(),
+            60 * engine::DateTime::kTicksPerSecond);
+  EXPECT_EQ(engine::Prefs::GetString("FirstRunTime"), "last tuesday");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/BackKey.h"
 #include "app/FingerPanel.h"
 #include "data/DataStorage.h"
 #include "engine/core/Errors.h"
@@ -151,6 +152,33 @@ TEST_F(SlimeChange, TheGalleryHidesTheSlimeAtSixtyFramesAndTheNextChangeBringsIt
   } catch (const engine::ArgumentError& e) {
     EXPECT_STREQ(e.what(), "Unsupported state: 7");
   }
+}
+
+TEST_F(SlimeChange, EscapeGoesBackOneStepAtATimeAndIsLeftToTheWindowOnThePlayScreen) {
+  Frames(2);
+  slimetoy::GameManager& gm = Slime();
+  const engine::KeyPress escape{.name = "Escape"};
+  EXPECT_FALSE(slimetoy::BackKey::Handle(escape));  // play: the window closes
+  gm.ShowSlimeSelection();
+  gm.OnDeleteSlimeClick(slimetoy::DataUIElement("Broken", true));
+  engine::SceneNode* alert = gm.PopUpDialog->Child(0);
+  alert->SetActive(true);
+  EXPECT_FALSE(slimetoy::BackKey::Handle({.name = "Escape", .textFocus = true}));  // the field's
+  EXPECT_FALSE(slimetoy::BackKey::Handle({.name = "Escape", .ctrl = true}));
+  EXPECT_TRUE(slimetoy::BackKey::Handle(escape));
+  EXPECT_FALSE(gm.DeletePanel->ActiveSelf());
+  EXPECT_TRUE(alert->ActiveSelf());
+  EXPECT_TRUE(slimetoy::BackKey::Handle(escape));
+  EXPECT_FALSE(alert->ActiveSelf());
+  EXPECT_EQ(gm.GetAppState(), AppState::Select);
+  log.Clear();
+  EXPECT_TRUE(slimetoy::BackKey::Handle(escape));  // out of the gallery: the saved slime
+  EXPECT_EQ(gm.GetAppState(), AppState::Play);
+  EXPECT_TRUE(Loaded("Slime1"));
+  EXPECT_TRUE(slimetoy::BackKey::Handle(escape));  // while the change runs: nothing
+  EXPECT_EQ(log.Count(LogLevel::Info, "Loading slime data from"), 1);
+  Frames(2);
+  EXPECT_FALSE(slimetoy::BackKey::Handle(escape));
 }
 
 TEST_F(SlimeChange, TheBusyPanelHidesTwoFramesAfterTheDelayedHideStarts) {
