@@ -43,9 +43,10 @@ TEST_P(WindowSizes, TheMenuButtonsKeepTheirSizeInsideTheWindowAndTheSlimeFillsTh
     EXPECT_GE(r.yMin(), 0);
     EXPECT_LE(r.xMax(), w);
     EXPECT_LE(r.yMax(), h);
-    EXPECT_NEAR(r.width, 200 * unit, 0.5f);  // as designed for the 540-wide portrait screen
-    EXPECT_NEAR(r.height, 84 * unit, 0.5f);
-    EXPECT_NEAR(r.yMin(), (40 + 50 - 42) * unit, 0.5f) << "the menu's place above the bottom edge";
+    EXPECT_NEAR(r.width, 222 * unit, 0.5f);  // as designed for the 540-wide portrait screen
+    EXPECT_NEAR(r.height, 104 * unit, 0.5f);
+    // The menu is 132 high, 28 above the bottom edge, the buttons in its middle.
+    EXPECT_NEAR(r.yMin(), (28 + 66 - 52) * unit, 0.5f) << "the menu's place above the bottom edge";
   }
   EXPECT_LT(gallery.xMax(), create.xMin()) << "side by side, apart";
   EXPECT_NEAR(gallery.xMax() + create.xMin(), w, 1.0f) << "centred";
