@@ -106,25 +106,6 @@ std::shared_ptr<Texture2D> LoadTexture(const std::string& path) {
   return t;
 }
 
-std::shared_ptr<const Sprite> ToSprite(const Json& j) {
-  if (j.is_string()) {
-    auto t = LoadTexture(j.get<std::string>());
-    return t ? Sprite::FromTexture(std::move(t)) : nullptr;
-  }
-  if (!j.is_object()) throw FormatError("sprite: expected a texture path or {\"texture\": ..., \"border\": ...}");
-  auto t = LoadTexture(json::GetString(j, "texture", ""));
-  if (!t) return nullptr;
-  SpriteBorder b;
-  if (const Json* m = Member(j, "border")) {
-    if (!m->is_array() || m->size() != 4) throw FormatError("border: expected [left, bottom, right, top]");
-    b = {json::ToFloat((*m)[0], "border"), json::ToFloat((*m)[1], "border"), json::ToFloat((*m)[2], "border"),
-         json::ToFloat((*m)[3], "border")};
-  }
-  auto s = Sprite::FromTexture(std::move(t), b);
-  s->pixelsPerUnit = json::GetFloat(j, "pixelsPerUnit", 1);
-  return s;
-}
-
 void ApplyGraphic(Graphic& g, const Json& j) {
   g.color = GetColor(j, "color", g.color);
   g.raycastTarget = json::GetBool(j, "raycastTarget", g.raycastTarget);
@@ -213,6 +194,25 @@ void ApplyGroup(LayoutGroup& g, const Json& j) {
 
 }  // namespace
 
+std::shared_ptr<const Sprite> SpriteFromSetting(const Json& j) {
+  if (j.is_string()) {
+    auto t = LoadTexture(j.get<std::string>());
+    return t ? Sprite::FromTexture(std::move(t)) : nullptr;
+  }
+  if (!j.is_object()) throw FormatError("sprite: expected a texture path or {\"texture\": ..., \"border\": ...}");
+  auto t = LoadTexture(json::GetString(j, "texture", ""));
+  if (!t) return nullptr;
+  SpriteBorder b;
+  if (const Json* m = Member(j, "border")) {
+    if (!m->is_array() || m->size() != 4) throw FormatError("border: expected [left, bottom, right, top]");
+    b = {json::ToFloat((*m)[0], "border"), json::ToFloat((*m)[1], "border"), json::ToFloat((*m)[2], "border"),
+         json::ToFloat((*m)[3], "border")};
+  }
+  auto s = Sprite::FromTexture(std::move(t), b);
+  s->pixelsPerUnit = json::GetFloat(j, "pixelsPerUnit", 1);
+  return s;
+}
+
 void RegisterUiComponents(ComponentRegistry& r) {
   r.Register("RectTransform", [](SceneNode& n, const Json& j) -> Component& {
     auto& c = AddConfigured<RectTransform>(n, j);
@@ -247,7 +247,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
   r.Register("Image", [](SceneNode& n, const Json& j) -> Component& {
     auto& c = AddConfigured<Image>(n, j);
     ApplyGraphic(c, j);
-    if (const Json* s = Member(j, "sprite")) c.sprite = ToSprite(*s);
+    if (const Json* s = Member(j, "sprite")) c.sprite = SpriteFromSetting(*s);
     if (const Json* t = Member(j, "texture")) c.SetTexture(LoadTexture(json::ToString(*t, "texture")));
     c.type = GetEnum<ImageType>(j, "imageType", c.type, {"Simple", "Sliced"});
     c.preserveAspect = json::GetBool(j, "preserveAspect", c.preserveAspect);

@@ -52,12 +52,24 @@
 // Node paths are relative to the component's node ("" itself, "../X" a sibling).
 #pragma once
 
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 class ComponentRegistry;
 }
 
 namespace engine::ui {
 
+struct Sprite;
+
 void RegisterUiComponents(ComponentRegistry& registry);
+
+// A sprite setting as Image's "sprite" takes it, for other components that
+// take sprites: an asset path, or {"texture", "border", "pixelsPerUnit"}.
+// Null (with a warning) when the texture is missing; FormatError for a value
+// of another kind.
+std::shared_ptr<const Sprite> SpriteFromSetting(const nlohmann::json& value);
 
 }  // namespace engine::ui
