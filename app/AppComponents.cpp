@@ -14,7 +14,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/SceneNode.h"
-#include "gallery/UIGallery.h"
+#include "gallery/GalleryComponents.h"
 #include "ui/WidgetComponents.h"
 
 namespace slimetoy {
@@ -63,9 +63,6 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   registry.Register("DataCreator", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<DataCreator>(node, j);
   });
-  registry.Register("UIGallery", [](SceneNode& node, const Json& j) -> Component& {
-    return AddConfigured<UIGallery>(node, j);
-  });
   // {"type": "AdManager", "settings": "Settings/Ads"}
   registry.Register("AdManager", [](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<AdManager>(node, j);
@@ -92,6 +89,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     return c;
   });
   RegisterWidgetComponents(registry);
+  RegisterGalleryComponents(registry);
 }
 
 }  // namespace slimetoy

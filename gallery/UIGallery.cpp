@@ -1,17 +1,33 @@
 #include "gallery/UIGallery.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "ads/AdManager.h"
 #include "app/GameManager.h"
 #include "data/DataStorage.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/NodeTemplate.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Handlers.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "gallery/GalleryBar.h"
+#include "ui/FastScroller.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -29,7 +45,39 @@ std::string KeyOf(std::string_view nameField) {
   return std::string(nameField);
 }
 
+// The group a header entry switches to: its trimmed text without any "!",
+// cut at the first ";" and trimmed again.
+UIGallery::Group HeaderGroup(std::string_view trimmed) {
+  std::string text;
+  for (char c : trimmed)
+    if (c != '!') text += c;
+  return CommonUtils::Trim(NameField(text)) == UIGallery::USER_HEADER ? UIGallery::Group::User
+                                                                       : UIGallery::Group::Default;
+}
+
+engine::SceneNode* ChildAt(engine::SceneNode* node, size_t index) {
+  return node && node->ChildCount() > index ? node->Child(index) : nullptr;
+}
+
+void SetActive(engine::SceneNode* node, bool on) {
+  if (node) node->SetActive(on);
+}
+
 }  // namespace
+
+const char* UIGallery::GroupName(Group g) { return g == Group::User ? "User" : "Default"; }
+
+UIGallery::Group UIGallery::ParseGroup(std::string_view name) {
+  for (Group g : kGroups)
+    if (name == GroupName(g)) return g;
+  throw engine::ArgumentError("\"" + std::string(name) + "\" names no gallery group (Default or User)");
+}
+
+UIGallery::Group UIGallery::GetGroupFromToggle(const engine::ui::Toggle& toggle) {
+  return ParseGroup(toggle.Node().Name());
+}
+
+// --- Lifecycle ---------------------------------------------------------------------
 
 void UIGallery::OnCreate() {
   if (instance) engine::log::Error("Muliple SlimeGallery instances detected");
@@ -39,62 +87,227 @@ void UIGallery::OnCreate() {
   } catch (const engine::InvalidOperationError& e) {
     engine::log::Error(std::string("UIGallery: ") + e.what());
   }
-  if (selectionPanel) selectionPanel->SetActive(false);
-  else engine::log::Error("UIGallery: the canvas has no node \"SelectionPanel\"");
+  if (selectionPanel) {
+    selectionPanel->SetActive(false);
+    CreateTabs();
+  } else {
+    engine::log::Error("UIGallery: the canvas has no node \"SelectionPanel\"");
+  }
+  if (engine::SceneNode* n = CommonUtils::FindDeepChild(Node(), "SelectSound"))
+    selectSound_ = n->GetComponent<engine::AudioSource>();
+  if (engine::SceneNode* n = CommonUtils::FindDeepChild(Node(), "UnlockSound"))
+    unlockSound_ = n->GetComponent<engine::AudioSource>();
+  engine::ui::RegisterHandler(Handlers::OnChangeSelectionTab, [this](const engine::ui::HandlerCall& call) {
+    if (auto* toggle = dynamic_cast<engine::ui::Toggle*>(call.sender)) OnChangeSelectionTab(*toggle);
+  });
+  handlerRegistered_ = true;
   slimer = GameManager::Instance();
   CreateSlimeList();
 }
 
+// The tab template is cloned once per group under its own parent; the clones
+// start inactive like the template.
+void UIGallery::CreateTabs() {
+  engine::SceneNode* grid = CommonUtils::FindDeepChild(selectionPanel, "GridContainer");
+  if (!grid) {
+    engine::log::Error("UIGallery: \"SelectionPanel\" has no node \"GridContainer\"");
+    return;
+  }
+  grid->SetActive(false);
+  for (Group g : kGroups) {
+    engine::SceneNode& tab = GetScene().Instantiate(*grid, grid->Parent());
+    tab.SetName(GroupName(g));
+    Tabs[g] = &tab;
+  }
+}
+
+void UIGallery::OnStart() { ChangeGroup(Group::Default); }
+
 void UIGallery::OnDestroy() {
+  if (handlerRegistered_) {
+    engine::ui::UnregisterHandler(Handlers::OnChangeSelectionTab);
+    handlerRegistered_ = false;
+  }
+  *self_ = nullptr;
   if (instance == this) instance = nullptr;
 }
 
-void UIGallery::CreateSlimeList() {
-  std::map<std::string, DataUIElement, std::less<>> table;
+// --- The list ----------------------------------------------------------------------
 
-  std::vector<std::string> display{"!Default"};
+std::vector<std::string> UIGallery::UserSlimeNames() {
+  struct File {
+    std::filesystem::file_time_type modified;
+    std::string name;
+  };
+  std::vector<File> files;
+  const std::string folder = DataStorage::GetPersistentFilePath();
+  for (const std::string& file : engine::files::ListFiles(folder)) {
+    if (engine::files::Extension(file) != ".sdata") continue;
+    std::string name = engine::files::Stem(file);
+    if (!DataUIElement::ParseName(name)) continue;
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(engine::files::Join(folder, file), ec);
+    if (ec) modified = std::filesystem::file_time_type::min();
+    files.push_back({modified, std::move(name)});
+  }
+  // Oldest first, so a new slime gets the next number and the others keep theirs.
+  std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
+    return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
+  });
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (File& f : files) names.push_back(std::move(f.name));
+  return names;
+}
+
+std::vector<UIGallery::ListEntry> UIGallery::ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table,
+                                                           bool& listRead) {
+  std::vector<ListEntry> display{{"!Default"}};
   const std::string listPath = engine::files::Join(engine::Paths::AssetDir(), SLIME_LIST_FILE);
   commonutils_io::ReadResult list = CommonUtils::ReadFromFile(listPath);
-  if (!list.Ok()) engine::log::Error("Unable to read the slime list " + listPath + ": " + list.error);
+  listRead = list.Ok();
+  if (!listRead) engine::log::Error("Unable to read the slime list " + listPath + ": " + list.error);
   for (std::string& line : CommonUtils::SplitLines(list.Text())) {
     if (line.front() == '!') {
       std::string name = line.substr(1);
       table.insert_or_assign(name, DataUIElement(name, false));
     } else {
-      display.push_back(std::move(line));
+      display.push_back({std::move(line)});
     }
   }
-
-  std::vector<std::string> user;
-  for (const std::string& file : engine::files::ListFiles(DataStorage::GetPersistentFilePath())) {
-    if (engine::files::Extension(file) != ".sdata") continue;
-    std::string name = engine::files::Stem(file);
-    if (DataUIElement::ParseName(name)) user.push_back(std::move(name));
-  }
+  std::vector<std::string> user = UserSlimeNames();
   if (!user.empty()) {
-    display.emplace_back("!My Slimes");
-    display.insert(display.end(), user.begin(), user.end());
+    display.push_back({std::string("!") + USER_HEADER});
+    for (std::string& name : user) display.push_back({std::move(name), true});
+  }
+  return display;
+}
+
+void UIGallery::CreateSlimeList() {
+  std::map<std::string, DataUIElement, std::less<>> table;
+  for (Group g : kGroups)
+    if (FastScroller* scroller = GroupScroller(g)) scroller->Clear();
+
+  bool listRead = false;
+  const std::vector<ListEntry> display = ReadSlimeList(table, listRead);
+  if (!albumRowTemplate && !warnedNoTemplate_ && !Tabs.empty()) {
+    engine::log::Error("UIGallery: no albumRowTemplate, so the gallery shows no rows");
+    warnedNoTemplate_ = true;
   }
 
-  for (const std::string& entry : display) {
-    if (CommonUtils::Trim(entry).starts_with('!')) continue;  // a group header
-    const std::string key = KeyOf(CommonUtils::Trim(NameField(entry)));
-    const bool userFile = engine::files::Exists(DataStorage::GetPersistentFname(key));
-    table.insert_or_assign(key, DataUIElement(key, userFile));
+  std::map<Group, int> rows;
+  int number = 1;
+  Group group = Group::Default;
+  FastScroller* target = GroupScroller(group);
+  for (const ListEntry& entry : display) {
+    std::string nameField;
+    if (entry.userFile) {
+      nameField = entry.text;
+    } else {
+      const std::string trimmed = CommonUtils::Trim(entry.text);
+      if (trimmed.starts_with('!')) {
+        group = HeaderGroup(trimmed);
+        target = GroupScroller(group);
+        continue;
+      }
+      nameField = CommonUtils::Trim(NameField(entry.text));
+    }
+    const std::string key = entry.userFile ? nameField : KeyOf(nameField);
+    const DataUIElement element(key, engine::files::Exists(DataStorage::GetPersistentFname(key)));
+    if (target && albumRowTemplate) {
+      engine::SceneNode& row = target->AddStaticItem(*albumRowTemplate);
+      row.SetActive(true);
+      FillRow(row, element, nameField, number, group);
+      ++rows[group];
+    }
+    table.insert_or_assign(key, element);
+    ++number;
   }
+  // Without the list the shipped slimes are unknown, but the app must still
+  // open: the default slime stays loadable (its user copy, else the shipped file).
+  if (!listRead && !table.contains(GameManager::DEFAULT_SLIME_NAME)) {
+    const std::string name = GameManager::DEFAULT_SLIME_NAME;
+    table.insert_or_assign(name, DataUIElement(name, engine::files::Exists(DataStorage::GetPersistentFname(name))));
+  }
+
+  for (Group g : kGroups) {
+    auto tab = Tabs.find(g);
+    if (tab == Tabs.end()) continue;
+    SetActive(CommonUtils::FindDeepChild(tab->second, std::string("Empty") + GroupName(g)), rows[g] == 0);
+  }
+  if (auto tab = Tabs.find(Group::User); tab != Tabs.end()) SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
   nameToSlimeDict = std::move(table);
   engine::Resources::UnloadUnusedAssets();
 }
 
-void UIGallery::Show() {
-  if (selectionPanel) selectionPanel->SetActive(true);
+void UIGallery::FillRow(engine::SceneNode& row, const DataUIElement& entry, const std::string& iconName, int number,
+                        Group g) {
+  row.SetName("AlbumRow " + entry.name);
+  engine::SceneNode* icon = ChildAt(&row, 0);
+  if (icon) {
+    if (auto* raw = icon->GetComponent<engine::ui::RawImage>()) {
+      raw->texture = GetSlimeImage(iconName);
+    } else if (auto* image = icon->GetComponent<engine::ui::Image>()) {
+      image->SetTexture(GetSlimeImage(iconName));
+    }
+  }
+  if (engine::SceneNode* numberNode = ChildAt(icon, 1))
+    if (auto* text = numberNode->GetComponent<engine::ui::Text>()) text->text = std::to_string(number);
+  engine::SceneNode* deleteNode = ChildAt(&row, 1);
+  engine::SceneNode* lock = ChildAt(&row, 2);
+  auto* select = row.GetComponent<engine::ui::Button>();
+  const std::string key = entry.name;
+  if (g == Group::Default) {
+    if (entry.isUnlocked() == 1) SetActive(lock, false);
+    SetActive(deleteNode, false);
+    if (select) select->onClick.AddListener([this, key] { OnSelectSlimeIndex(key); });
+  } else {
+    SetActive(lock, false);
+    if (auto* del = deleteNode ? deleteNode->GetComponent<engine::ui::Button>() : nullptr)
+      del->onClick.AddListener([this, entry] { OnDeleteIndex(entry); });
+    if (select) select->onClick.AddListener([this, key] { OnSelectCustomSlimeIndex(key); });
+  }
+  for (const RowExtension& extend : rowExtensions_) extend(row, entry, g);
 }
 
-void UIGallery::Hide() {
-  if (selectionPanel) selectionPanel->SetActive(false);
+FastScroller* UIGallery::GroupScroller(Group g) const {
+  auto tab = Tabs.find(g);
+  return tab == Tabs.end() ? nullptr : CommonUtils::DeepChild<FastScroller>(tab->second, "UIGrid");
 }
+
+// --- Showing -----------------------------------------------------------------------
+
+void UIGallery::Show() {
+  UpdateSlimeUIElements();
+  SetActive(selectionPanel, true);
+}
+
+void UIGallery::Hide() { SetActive(selectionPanel, false); }
 
 bool UIGallery::IsGalleryActive() const { return selectionPanel && selectionPanel->ActiveInHierarchy(); }
+
+void UIGallery::UpdateSlimeUIElements() {
+  for (Group g : kGroups)
+    if (FastScroller* scroller = GroupScroller(g)) scroller->Refresh();
+}
+
+void UIGallery::ChangeGroup(Group g) {
+  activeGroup = g;
+  for (Group other : kGroups)
+    if (auto tab = Tabs.find(other); tab != Tabs.end()) tab->second->SetActive(other == g);
+  if (GalleryBar* bar = GalleryBar::Instance()) bar->ChangeGroup(g);
+}
+
+void UIGallery::OnChangeSelectionTab(const engine::ui::Toggle& toggle) {
+  if (!toggle.isOn()) return;
+  try {
+    ChangeGroup(GetGroupFromToggle(toggle));
+  } catch (const engine::ArgumentError& e) {
+    engine::log::Error(std::string("UIGallery: tab toggle: ") + e.what());
+  }
+}
+
+// --- Icons and names -----------------------------------------------------------------
 
 std::shared_ptr<engine::Texture2D> UIGallery::GetSlimeImage(const std::string& name) {
   if (auto it = slimeImages.find(name); it != slimeImages.end()) return it->second;
@@ -129,6 +342,48 @@ DataUIElement UIGallery::SlimeNameToElement(std::string_view name) const {
     }
   }
   return nameToSlimeDict.find(wanted)->second;
+}
+
+// --- Row handlers --------------------------------------------------------------------
+
+void UIGallery::OnSelectSlimeIndex(const std::string& name) {
+  const DataUIElement entry = SlimeNameToElement(name);
+  Play(selectSound_);
+  if (entry.isUnlocked() == 1) {
+    if (GameManager* gm = Slimer()) gm->OnChangeSlime(name, "");
+    return;
+  }
+  AdManager* ads = AdManager::Instance();
+  if (!ads) {
+    engine::log::Error("UIGallery: no AdManager to offer the video that unlocks " + name);
+    return;
+  }
+  std::weak_ptr<UIGallery*> self = self_;
+  ads->ShowRewardVideo([self, entry](bool granted) {
+    auto alive = self.lock();
+    if (!granted || !alive || !*alive) return;
+    UIGallery& gallery = **alive;
+    entry.SetSlimeUnlocked();
+    // Written at once: a watched video must not be lost to a crash.
+    engine::Prefs::Save();
+    gallery.CreateSlimeList();
+    gallery.Play(gallery.unlockSound_);
+  });
+}
+
+void UIGallery::OnSelectCustomSlimeIndex(const std::string& name) {
+  Play(selectSound_);
+  if (GameManager* gm = Slimer()) gm->OnChangeSlime(name, "");
+}
+
+void UIGallery::OnDeleteIndex(const DataUIElement& entry) {
+  if (GameManager* gm = Slimer()) gm->OnDeleteSlimeClick(entry);
+}
+
+GameManager* UIGallery::Slimer() const { return slimer ? slimer : GameManager::Instance(); }
+
+void UIGallery::Play(engine::AudioSource* sound) {
+  if (sound && sound->IsActiveAndEnabled()) sound->Play();
 }
 
 }  // namespace slimetoy

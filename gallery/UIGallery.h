@@ -1,30 +1,70 @@
-// UIGallery: the slime gallery, and the table of every known slime name.
-// GameManager resolves each slime name through SlimeNameToElement before it
-// loads a slime, so the table is built when the gallery is created (its
-// creation step must come after GameManager's and before the first frame).
+// UIGallery: the slime gallery, a full-screen panel with two tabs, the slimes
+// shipped with the app (Default) and the user's own (User), one row per slime
+// with its icon and a running number that continues from the first tab into
+// the second. A locked shipped slime is dimmed behind a play-video badge:
+// tapping it offers a rewarded video and unlocks it for good on the reward.
+// User slimes carry a delete badge. Tapping an open slime asks GameManager to
+// change to it, which also closes the gallery.
 //
-// Scene contract: a canvas node "SelectionPanel" (the gallery panel, found
-// with CommonUtils::FindInCanvas), hidden until Show. The list of shipped
-// slimes is "SlimeList.txt" in the asset folder: one name per line (the text
-// before the first ";", trimmed), a line "!NAME" for a slime that is known
-// but not listed, a line starting with "!" after blanks for a group header.
+// The gallery also owns the table of every known slime name, through which
+// GameManager resolves each name before it loads a slime; the table is built
+// when the gallery is created (its creation step comes after GameManager's
+// and before the first frame).
+//
+// Slimes: "SlimeList.txt" in the asset folder, one entry per line (CR LF or
+// LF; empty lines dropped, a line of blanks kept): "!NAME" is a hidden slime
+// (known, no row); a line whose trimmed text starts with "!" is a group
+// header ("My Slimes" switches to the User tab, anything else to Default);
+// any other line is a row, named by the text before its first ";", trimmed,
+// keyed without folder and extension. Then every "*.sdata" of the user slime
+// folder, oldest file first (modification time, then name) so the numbers do
+// not reshuffle between runs, under the header "My Slimes". A missing or
+// unreadable list is an error naming the file: the user's slimes are listed
+// alone and the default slime stays loadable.
+//
+// Scene contract: a canvas node "SelectionPanel" (found with FindInCanvas,
+// hidden until Show) with a node "GridContainer" below it, the tab template:
+// it is cloned once per group (clones named "Default" and "User"), and each
+// clone holds a node "UIGrid" with a FastScroller that receives the rows. A
+// clone may hold "EmptyDefault" / "EmptyUser", shown while that tab has no
+// rows. Tab toggles call the handler "UIGallery.OnChangeSelectionTab" and
+// are named after their group. Below the gallery's own node, optional
+// "SelectSound" and "UnlockSound" nodes with an AudioSource play on a tap and
+// on an unlock.
+//
+// Row template (albumRowTemplate), addressed by child position: the root
+// carries the select Button; child 0 an image widget (RawImage or Image) for
+// the icon, and its child 1 a Text for the number; child 1 the delete button;
+// child 2 the lock marker (shown while locked). Further children (a share
+// button, a label) are free for AddRowExtension to fill. Rows are named
+// "AlbumRow " + the slime's key.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "gallery/DataUIElement.h"
 
 namespace engine {
+class AudioSource;
+class NodeTemplate;
 class SceneNode;
 class Texture2D;
+namespace ui {
+class Toggle;
+}
 }  // namespace engine
 
 namespace slimetoy {
 
+class FastScroller;
 class GameManager;
 
 class UIGallery : public engine::Component {
@@ -32,29 +72,56 @@ class UIGallery : public engine::Component {
   // The tabs: shipped slimes and the user's own. The value names ("Default",
   // "User") are node names in the scene.
   enum class Group : int32_t { Default = 0, User = 1 };
+  static constexpr std::array<Group, 2> kGroups{Group::Default, Group::User};
+  // "Default" or "User".
+  static const char* GroupName(Group g);
+  // The group a name reads as; ArgumentError for any other text.
+  static Group ParseGroup(std::string_view name);
 
   static constexpr const char* SLIME_LIST_FILE = "SlimeList.txt";
+  // The header text that puts the rows after it into the User tab.
+  static constexpr const char* USER_HEADER = "My Slimes";
+
+  struct Handlers {
+    static constexpr const char* OnChangeSelectionTab = "UIGallery.OnChangeSelectionTab";
+  };
+
+  // Fills one more part of a row just built (after the gallery's own parts),
+  // for additions to the row template such as a share button or a label.
+  using RowExtension = std::function<void(engine::SceneNode& row, const DataUIElement& entry, Group group)>;
 
   // The single gallery, or null before one is created.
   static UIGallery* Instance() { return instance; }
 
+  // Setting: the template of one gallery row.
+  std::shared_ptr<const engine::NodeTemplate> albumRowTemplate;
+
   engine::SceneNode* selectionPanel = nullptr;  // the gallery panel ("SelectionPanel")
   GameManager* slimer = nullptr;                // GameManager::Instance() at creation
+  Group activeGroup = Group::Default;           // the tab now shown
+  std::map<Group, engine::SceneNode*> Tabs;     // one tab node per group
   // Every known slime by name, rebuilt by CreateSlimeList.
   std::map<std::string, DataUIElement, std::less<>> nameToSlimeDict;
   // Icons by slime name, null for one that could not be read; never emptied.
   std::map<std::string, std::shared_ptr<engine::Texture2D>, std::less<>> slimeImages;
 
-  // Rebuilds the name table from the slime list and the user slime folder
-  // ("*.sdata"). A missing or unreadable slime list is logged as an error
-  // naming the file; the user's slimes are still listed.
+  // Rebuilds the name table and every row of both tabs. Called on creation,
+  // by GameManager after a slime is saved or deleted, and after an unlock.
   void CreateSlimeList();
-  // Shows the gallery panel.
+  // Refreshes both tabs' scrollers, then shows the panel.
   void Show();
-  // Hides the gallery panel.
+  // Hides the panel.
   void Hide();
-  // Whether the gallery panel is active in the scene.
+  // Whether the panel is active in the scene.
   bool IsGalleryActive() const;
+  // Refresh on the scroller of every tab.
+  void UpdateSlimeUIElements();
+  // Shows the tab of `g` and hides the other; the tab bar (GalleryBar) follows.
+  void ChangeGroup(Group g);
+  // The tab toggles' handler: a toggle turned on shows its group's tab (the
+  // group its node name reads as; another name is logged as an error).
+  void OnChangeSelectionTab(const engine::ui::Toggle& toggle);
+  static Group GetGroupFromToggle(const engine::ui::Toggle& toggle);
   // The icon of a slime: the user's icon file when there is one, else the
   // shipped one, decoded once and kept (also a failure: the warning
   // "Error loading icon file - PATH: ERROR" and null, never tried again).
@@ -64,11 +131,43 @@ class UIGallery : public engine::Component {
   // to load default slime: Slime1" when the default slime is missing too.
   DataUIElement SlimeNameToElement(std::string_view name) const;
 
+  // The scroller of a tab (its "UIGrid"), or null.
+  FastScroller* GroupScroller(Group g) const;
+  // Adds a part that every row built from now on is given (the next
+  // CreateSlimeList rebuilds the rows with it).
+  void AddRowExtension(RowExtension extension) { rowExtensions_.push_back(std::move(extension)); }
+
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
 
  private:
+  // One entry of the display sequence: a list line, or a user slime's name
+  // (never read as a header or a ";" field: it is the file's own name).
+  struct ListEntry {
+    std::string text;
+    bool userFile = false;
+  };
+
+  void CreateTabs();
+  std::vector<ListEntry> ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table, bool& listRead);
+  static std::vector<std::string> UserSlimeNames();
+  void FillRow(engine::SceneNode& row, const DataUIElement& entry, const std::string& iconName, int number, Group g);
+  void OnSelectSlimeIndex(const std::string& name);
+  void OnSelectCustomSlimeIndex(const std::string& name);
+  void OnDeleteIndex(const DataUIElement& entry);
+  void Play(engine::AudioSource* sound);
+  GameManager* Slimer() const;
+
   static inline UIGallery* instance = nullptr;
+  std::vector<RowExtension> rowExtensions_;
+  engine::AudioSource* selectSound_ = nullptr;
+  engine::AudioSource* unlockSound_ = nullptr;
+  bool handlerRegistered_ = false;
+  bool warnedNoTemplate_ = false;
+  // Reward callbacks may come after the gallery is gone (the ad manager
+  // outlives the scene): they hold this only weakly.
+  std::shared_ptr<UIGallery*> self_ = std::make_shared<UIGallery*>(this);
 };
 
 }  // namespace slimetoy
