@@ -1,9 +1,11 @@
 #include "gallery/UIGallery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -195,32 +197,46 @@ void UIGallery::CreateSlimeList() {
     warnedNoTemplate_ = true;
   }
 
+  // The walk: headers switch the target tab, every other entry is a row.
+  struct Row {
+    Group group;
+    std::string nameField;  // names the icon
+    std::string key;        // names the slime
+  };
+  std::vector<Row> plan;
+  Group group = Group::Default;
+  for (const ListEntry& entry : display) {
+    if (entry.userFile) {
+      plan.push_back({group, entry.text, entry.text});
+      continue;
+    }
+    const std::string trimmed = CommonUtils::Trim(entry.text);
+    if (trimmed.starts_with('!')) {
+      group = HeaderGroup(trimmed);
+      continue;
+    }
+    std::string nameField = CommonUtils::Trim(NameField(entry.text));
+    std::string key = KeyOf(nameField);
+    plan.push_back({group, std::move(nameField), std::move(key)});
+  }
+
+  std::vector<std::string> icons;
+  for (const Row& row : plan)
+    if (albumRowTemplate && GroupScroller(row.group)) icons.push_back(row.nameField);
+  LoadSlimeImages(icons);
+
   std::map<Group, int> rows;
   int number = 1;
-  Group group = Group::Default;
-  FastScroller* target = GroupScroller(group);
-  for (const ListEntry& entry : display) {
-    std::string nameField;
-    if (entry.userFile) {
-      nameField = entry.text;
-    } else {
-      const std::string trimmed = CommonUtils::Trim(entry.text);
-      if (trimmed.starts_with('!')) {
-        group = HeaderGroup(trimmed);
-        target = GroupScroller(group);
-        continue;
-      }
-      nameField = CommonUtils::Trim(NameField(entry.text));
-    }
-    const std::string key = entry.userFile ? nameField : KeyOf(nameField);
-    const DataUIElement element(key, engine::files::Exists(DataStorage::GetPersistentFname(key)));
+  for (const Row& r : plan) {
+    const DataUIElement element(r.key, engine::files::Exists(DataStorage::GetPersistentFname(r.key)));
+    FastScroller* target = GroupScroller(r.group);
     if (target && albumRowTemplate) {
       engine::SceneNode& row = target->AddStaticItem(*albumRowTemplate);
       row.SetActive(true);
-      FillRow(row, element, nameField, number, group);
-      ++rows[group];
+      FillRow(row, element, r.nameField, number, r.group);
+      ++rows[r.group];
     }
-    table.insert_or_assign(key, element);
+    table.insert_or_assign(r.key, element);
     ++number;
   }
   // Without the list the shipped slimes are unknown, but the app must still
@@ -230,12 +246,10 @@ void UIGallery::CreateSlimeList() {
     table.insert_or_assign(name, DataUIElement(name, engine::files::Exists(DataStorage::GetPersistentFname(name))));
   }
 
-  for (Group g : kGroups) {
-    auto tab = Tabs.find(g);
-    if (tab == Tabs.end()) continue;
-    SetActive(CommonUtils::FindDeepChild(tab->second, std::string("Empty") + GroupName(g)), rows[g] == 0);
-  }
-  if (auto tab = Tabs.find(Group::User); tab != Tabs.end()) SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
+  for (Group g : kGroups) rowCount_[static_cast<size_t>(g)] = rows[g];
+  ShowEmptyNote();
+  if (auto tab = Tabs.find(Group::User); tab != Tabs.end())
+    SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
   nameToSlimeDict = std::move(table);
   engine::Resources::UnloadUnusedAssets();
 }
@@ -295,7 +309,17 @@ void UIGallery::ChangeGroup(Group g) {
   activeGroup = g;
   for (Group other : kGroups)
     if (auto tab = Tabs.find(other); tab != Tabs.end()) tab->second->SetActive(other == g);
+  ShowEmptyNote();
   if (GalleryBar* bar = GalleryBar::Instance()) bar->ChangeGroup(g);
+}
+
+// One note per group, outside the tab template so that its name is unique in
+// the scene: shown while its tab is the one shown and has no rows.
+void UIGallery::ShowEmptyNote() {
+  if (!selectionPanel) return;
+  for (Group g : kGroups)
+    SetActive(CommonUtils::FindDeepChild(selectionPanel, std::string("Empty") + GroupName(g)),
+              g == activeGroup && rowCount_[static_cast<size_t>(g)] == 0);
 }
 
 void UIGallery::OnChangeSelectionTab(const engine::ui::Toggle& toggle) {
@@ -309,26 +333,67 @@ void UIGallery::OnChangeSelectionTab(const engine::ui::Toggle& toggle) {
 
 // --- Icons and names -----------------------------------------------------------------
 
+std::string UIGallery::IconPath(const std::string& name) {
+  const std::string user = DataStorage::GetPersistentIconFname(name);
+  return engine::files::Exists(user) ? user : DataStorage::GetAssetIconFname(name);
+}
+
+UIGallery::LoadedIcon UIGallery::LoadIcon(const std::string& path) {
+  LoadedIcon out;
+  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(path);
+  out.error = read.error;
+  if (!read.Ok()) return out;
+  try {
+    auto image = std::make_shared<engine::Texture2D>(2, 2, false);
+    engine::ImageCodec::DecodeInto(read.bytes, *image);
+    out.image = std::move(image);
+  } catch (const engine::Error& e) {
+    out.error = e.what();
+  }
+  return out;
+}
+
+void UIGallery::KeepIcon(const std::string& name, const std::string& path, LoadedIcon loaded) {
+  if (loaded.image) {
+    loaded.image->name = name;
+  } else {
+    engine::log::Warning("Error loading icon file - " + path + ": " + loaded.error);
+  }
+  slimeImages.emplace(name, std::move(loaded.image));
+}
+
 std::shared_ptr<engine::Texture2D> UIGallery::GetSlimeImage(const std::string& name) {
   if (auto it = slimeImages.find(name); it != slimeImages.end()) return it->second;
-  const std::string user = DataStorage::GetPersistentIconFname(name);
-  const std::string path = engine::files::Exists(user) ? user : DataStorage::GetAssetIconFname(name);
-  std::shared_ptr<engine::Texture2D> image;
-  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(path);
-  std::string error = read.error;
-  if (read.Ok()) {
-    try {
-      image = std::make_shared<engine::Texture2D>(2, 2, false);
-      engine::ImageCodec::DecodeInto(read.bytes, *image);
-      image->name = name;
-    } catch (const engine::Error& e) {
-      image = nullptr;
-      error = e.what();
-    }
-  }
-  if (!image) engine::log::Warning("Error loading icon file - " + path + ": " + error);
-  slimeImages.emplace(name, image);
-  return image;
+  const std::string path = IconPath(name);
+  KeepIcon(name, path, LoadIcon(path));
+  return slimeImages.find(name)->second;
+}
+
+// Decoding is most of a list build's time on a cold cache (the first build
+// at start-up, a user with many slimes), and the icons do not depend on each
+// other: they are read and decoded on a few threads while this one waits.
+// The cache and the log are written here afterwards, in list order, so the
+// outcome is the same as one GetSlimeImage after the other.
+void UIGallery::LoadSlimeImages(const std::vector<std::string>& names) {
+  std::vector<std::string> wanted;
+  for (const std::string& name : names)
+    if (!slimeImages.contains(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+      wanted.push_back(name);
+  if (wanted.empty()) return;
+  std::vector<std::string> paths;
+  paths.reserve(wanted.size());
+  for (const std::string& name : wanted) paths.push_back(IconPath(name));
+  std::vector<LoadedIcon> loaded(wanted.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < paths.size(); i = next++) loaded[i] = LoadIcon(paths[i]);
+  };
+  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted.size()});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < wanted.size(); ++i) KeepIcon(wanted[i], paths[i], std::move(loaded[i]));
 }
 
 DataUIElement UIGallery::SlimeNameToElement(std::string_view name) const {

@@ -25,8 +25,9 @@
 // Scene contract: a canvas node "SelectionPanel" (found with FindInCanvas,
 // hidden until Show) with a node "GridContainer" below it, the tab template:
 // it is cloned once per group (clones named "Default" and "User"), and each
-// clone holds a node "UIGrid" with a FastScroller that receives the rows. A
-// clone may hold "EmptyDefault" / "EmptyUser", shown while that tab has no
+// clone holds a node "UIGrid" with a FastScroller that receives the rows.
+// Optional "EmptyDefault" / "EmptyUser" below "SelectionPanel" (outside the
+// template, so each name is unique) show while their tab is shown and has no
 // rows. Tab toggles call the handler "UIGallery.OnChangeSelectionTab" and
 // are named after their group. Below the gallery's own node, optional
 // "SelectSound" and "UnlockSound" nodes with an AudioSource play on a tap and
@@ -149,10 +150,24 @@ class UIGallery : public engine::Component {
     bool userFile = false;
   };
 
+  struct LoadedIcon {
+    std::shared_ptr<engine::Texture2D> image;  // null when it could not be read
+    std::string error;
+  };
+
   void CreateTabs();
+  void ShowEmptyNote();
   std::vector<ListEntry> ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table, bool& listRead);
   static std::vector<std::string> UserSlimeNames();
   void FillRow(engine::SceneNode& row, const DataUIElement& entry, const std::string& iconName, int number, Group g);
+  // The icon file of a slime: the user's when it exists, else the shipped one.
+  static std::string IconPath(const std::string& name);
+  // Reads and decodes an icon file; safe on any thread (no log, no cache).
+  static LoadedIcon LoadIcon(const std::string& path);
+  // Enters a loaded icon in the cache (warning for one that failed).
+  void KeepIcon(const std::string& name, const std::string& path, LoadedIcon loaded);
+  // GetSlimeImage for every name not cached yet, decoded in parallel.
+  void LoadSlimeImages(const std::vector<std::string>& names);
   void OnSelectSlimeIndex(const std::string& name);
   void OnSelectCustomSlimeIndex(const std::string& name);
   void OnDeleteIndex(const DataUIElement& entry);
@@ -163,6 +178,7 @@ class UIGallery : public engine::Component {
   std::vector<RowExtension> rowExtensions_;
   engine::AudioSource* selectSound_ = nullptr;
   engine::AudioSource* unlockSound_ = nullptr;
+  std::array<int, kGroups.size()> rowCount_{};  // rows per group at the last build
   bool handlerRegistered_ = false;
   bool warnedNoTemplate_ = false;
   // Reward callbacks may come after the gallery is gone (the ad manager

@@ -1,0 +1,176 @@
+// The slime gallery in the real main scene, headless at 540 x 960 through EGL
+// (llvmpipe): a frame while the list scrolls (40 shipped rows, and 100 user
+// rows in the other tab) and at rest, against a frame of an empty scene (one
+// camera clearing the screen) and the play screen's idle frame in the same
+// run; and CreateSlimeList with 40 shipped slimes against 40 shipped and 100
+// user slimes, both as the app rebuilds (icons already decoded) and cold
+// (every icon decoded). Each frame is the scene's steps plus drawing.
+// Run from the build folder (the built asset tree beside it):
+//   build/bench/gallery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/GameManager.h"
+#include "data/DataStorage.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "gallery/UIGallery.h"
+#include "ui/FastScroller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using slimetoy::UIGallery;
+
+// The built asset tree beside the benchmark; user data in a folder of its own
+// holding `userSlimes` copies of a shipped slime with its icon.
+void UseFolders(int userSlimes) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const std::string assets = (exe.parent_path().parent_path() / "assets").string();
+  if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
+  const std::string data = "/tmp/slimetoy-bench-gallery-" + std::to_string(userSlimes);
+  fs::remove_all(data, ec);
+  engine::Paths::SetUserDataDir(data);
+  engine::log::SetStderr(false);
+  for (int i = 0; i < userSlimes; ++i) {
+    const std::string name = "_custom_bench_" + std::to_string(1000 + i);
+    engine::files::CreateDirectories(slimetoy::DataStorage::GetPersistentFilePath());
+    engine::files::CreateDirectories(slimetoy::DataStorage::GetPersistentIconPath());
+    fs::copy_file(slimetoy::DataStorage::GetAssetFname("Slime" + std::to_string(1 + i % 40)),
+                  slimetoy::DataStorage::GetPersistentFname(name));
+    fs::copy_file(slimetoy::DataStorage::GetAssetIconFname("Slime" + std::to_string(1 + i % 40)),
+                  slimetoy::DataStorage::GetPersistentIconFname(name));
+  }
+}
+
+engine::MainLoopSettings Headless() {
+  engine::MainLoopSettings s;
+  s.headless = true;
+  return s;
+}
+
+// The main scene after a few frames, a returning user's (the menu shows).
+std::unique_ptr<engine::MainLoop> StartGameScene(int userSlimes) {
+  UseFolders(userSlimes);
+  auto loop = std::make_unique<engine::MainLoop>(Headless());
+  engine::Prefs::Unload();
+  engine::Resources::Clear();
+  engine::Time::Reset();
+  engine::Random::Seed(1);
+  engine::Prefs::SetString("FirstRunTime", "5251023808535236717");
+  slimetoy::App::RegisterToy();
+  engine::SceneManager::LoadScene("GameScene");
+  engine::SceneManager::Tick();
+  loop->Run(5);
+  return loop;
+}
+
+void Stop(std::unique_ptr<engine::MainLoop>& loop) {
+  engine::SceneManager::Reset();
+  loop.reset();
+}
+
+void EmptySceneFrame(benchmark::State& state) {
+  UseFolders(0);
+  engine::MainLoop loop(Headless());
+  engine::SceneManager::Reset();
+  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>();
+  loop.Run(5);
+  for (auto _ : state) loop.Frame();
+  engine::SceneManager::Reset();
+}
+
+void PlayScreenFrame(benchmark::State& state) {
+  auto loop = StartGameScene(0);
+  for (auto _ : state) loop->Frame();
+  Stop(loop);
+}
+
+// The gallery shown on `group`'s tab; with `scrolling` the list moves 23
+// units a frame (a new row every seven frames), back and forth over its whole length.
+void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group group, bool scrolling) {
+  auto loop = StartGameScene(userSlimes);
+  slimetoy::GameManager::Instance()->ShowSlimeSelection();
+  UIGallery& gallery = *UIGallery::Instance();
+  gallery.ChangeGroup(group);
+  loop->Run(loop->FramesRun() + 3);
+  slimetoy::FastScroller& list = *gallery.GroupScroller(group);
+  auto& content = *list.Node().GetComponent<engine::ui::RectTransform>();
+  const float range = content.rect().height - engine::ui::CanvasRectOf(*list.Node().Parent()).height;
+  float step = 23;
+  for (auto _ : state) {
+    if (scrolling) {
+      float y = content.anchoredPosition.y + step;
+      if (y > range || y < 0) step = -step, y += 2 * step;
+      content.anchoredPosition.y = y;
+    }
+    loop->Frame();
+  }
+  state.counters["rows"] = static_cast<double>(list.Node().ChildCount());
+  Stop(loop);
+}
+
+// CreateSlimeList and the freeing of the rows it replaced (at the frame's end
+// in the app); `cold` forgets the decoded icons first.
+void CreateSlimeList(benchmark::State& state, int userSlimes, bool cold) {
+  auto loop = StartGameScene(userSlimes);
+  UIGallery& gallery = *UIGallery::Instance();
+  engine::Scene& scene = gallery.GetScene();
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      gallery.slimeImages.clear();
+      state.ResumeTiming();
+    }
+    gallery.CreateSlimeList();
+    scene.FlushDestroyed();
+  }
+  state.counters["slimes"] = static_cast<double>(gallery.nameToSlimeDict.size());
+  Stop(loop);
+}
+
+}  // namespace
+
+BENCHMARK(EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayScreenFrame)->Name("Frame/PlayScreen_idle")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryFrame, rest, 0, UIGallery::Group::Default, false)
+    ->Name("Frame/Gallery_40_atRest")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryFrame, scrolling, 0, UIGallery::Group::Default, true)
+    ->Name("Frame/Gallery_40_scrolling")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryFrame, user, 100, UIGallery::Group::User, true)
+    ->Name("Frame/Gallery_100user_scrolling")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, shipped, 0, false)
+    ->Name("CreateSlimeList/40shipped_baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, withUser, 100, false)
+    ->Name("CreateSlimeList/40shipped_100user")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, shippedCold, 0, true)
+    ->Name("CreateSlimeList/40shipped_iconsDecoded")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, withUserCold, 100, true)
+    ->Name("CreateSlimeList/40shipped_100user_iconsDecoded")
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

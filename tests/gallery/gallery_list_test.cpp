@@ -1,0 +1,149 @@
+// The gallery's list in the real main scene: the slime list's line kinds,
+// the user folder's order, the running numbers across the tabs, locks and
+// delete badges, a missing list and missing icons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameManager.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "tests/gallery/GalleryScene.h"
+
+namespace {
+
+using engine::LogLevel;
+using gallerytest::Group;
+
+using GalleryList = gallerytest::GalleryScene;
+
+// Hidden lines, ";" fields, a line of blanks, folder and extension in a
+// name, a header after blanks that switches the tab, then the user folder.
+TEST_F(GalleryList, EveryKindOfListLineAndTheUserFolderMakeTheRowsOfBothTabs) {
+  slimeList =
+      "!Slime1\r\n"
+      "!HiddenA\n"
+      "Slime2;shown first, text after the semicolon ignored\n"
+      "\n"
+      "   \n"
+      "Slime3\r\n"
+      "  !My Slimes; a header\n"
+      "sub/Slime4.sdata;x\n";
+  userSlimes = {{"_custom_new", "", 10}, {"_custom_old", "", 500}, {"_custom_mid", "", 100}};
+  Load();
+  engine::Prefs::SetInt("SlimeUnlockedSlime2", 1);
+  engine::Prefs::SetInt("SlimeUnlockedSlime3", 0);
+  Gallery().CreateSlimeList();
+
+  const std::vector<engine::SceneNode*> shipped = Rows(Group::Default);
+  ASSERT_EQ(shipped.size(), 3u);
+  EXPECT_EQ(shipped[0]->Name(), "AlbumRow Slime2");
+  EXPECT_EQ(shipped[1]->Name(), "AlbumRow ") << "a line of blanks is a row with an empty key";
+  EXPECT_EQ(shipped[2]->Name(), "AlbumRow Slime3");
+  const char* numbers[] = {"1", "2", "3"};
+  for (size_t i = 0; i < shipped.size(); ++i) {
+    EXPECT_EQ(Number(shipped[i]), numbers[i]);
+    EXPECT_FALSE(DeleteShown(shipped[i]));
+  }
+  EXPECT_FALSE(LockShown(shipped[0])) << "unlocked: SlimeUnlockedSlime2 is 1";
+  EXPECT_TRUE(LockShown(shipped[1])) << "no key reads as -1: locked";
+  EXPECT_TRUE(LockShown(shipped[2])) << "only 1 unlocks";
+
+  // The header moved Slime4 to the User tab; the user slimes follow, oldest first.
+  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  ASSERT_EQ(user.size(), 4u);
+  const char* names[] = {"Slime4", "_custom_old", "_custom_mid", "_custom_new"};
+  for (size_t i = 0; i < user.size(); ++i) {
+    EXPECT_EQ(user[i]->Name(), std::string("AlbumRow ") + names[i]);
+    EXPECT_EQ(Number(user[i]), std::to_string(4 + i)) << "the count goes on from the first tab";
+    EXPECT_FALSE(LockShown(user[i]));
+    EXPECT_TRUE(DeleteShown(user[i]));
+  }
+
+  const auto& table = Gallery().nameToSlimeDict;
+  EXPECT_EQ(table.size(), 2u + 3u + 4u);
+  ASSERT_TRUE(table.contains("HiddenA"));
+  EXPECT_FALSE(table.at("HiddenA").isDeletionAllowed);
+  EXPECT_FALSE(table.at("Slime2").isDeletionAllowed);
+  EXPECT_TRUE(table.at("_custom_old").isDeletionAllowed) << "its file is in the user folder";
+  EXPECT_FALSE(table.at("_custom_old").isUser) << "only names beginning with __user_ count as that";
+  // The icon is looked up by the name field as written, so this one is missing.
+  EXPECT_EQ(Icon(user[0]), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "/Icons/sub/Slime4.sdata.jpg"), 1);
+  EXPECT_NE(Icon(shipped[0]), nullptr);
+}
+
+// A name the table lacks falls back to the default slime after one error;
+// without the default slime in the table it is an argument error.
+TEST_F(GalleryList, NamesOutsideTheTableResolveToTheDefaultSlime) {
+  Load();
+  log.Clear();
+  EXPECT_EQ(Gallery().SlimeNameToElement("NoSuchSlime").name, "Slime1");
+  EXPECT_EQ(log.Count(LogLevel::Error, "Unable to change slime: NoSuchSlime"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  Gallery().nameToSlimeDict.erase("Slime1");
+  EXPECT_THROW(Gallery().SlimeNameToElement("NoSuchSlime"), engine::ArgumentError);
+}
+
+// The shipped list: 40 rows, then the user's slimes numbered on from 41.
+TEST_F(GalleryList, UserRowsContinueTheShippedNumbersAndAnEmptyUserTabSaysSo) {
+  Load();
+  EXPECT_EQ(Rows(Group::Default).size(), 40u);
+  EXPECT_TRUE(Rows(Group::User).empty());
+  EXPECT_FALSE(EmptyNote(Group::Default));
+  EXPECT_FALSE(EmptyNote(Group::User)) << "only on its own tab";
+  Gallery().ChangeGroup(Group::User);
+  EXPECT_TRUE(EmptyNote(Group::User));
+  EXPECT_FALSE(EmptyNote(Group::Default));
+
+  userSlimes = {{"_custom_b", "", 20}, {"_custom_a", "", 20}};  // same age: by name
+  Load();
+  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  ASSERT_EQ(user.size(), 2u);
+  EXPECT_EQ(user[0]->Name(), "AlbumRow _custom_a");
+  EXPECT_EQ(Number(user[0]), "41");
+  EXPECT_EQ(Number(user[1]), "42");
+  Gallery().ChangeGroup(Group::User);
+  EXPECT_FALSE(EmptyNote(Group::User));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// Without "SlimeList.txt": an error naming the file, the user's slimes
+// alone, and the default slime still opens.
+TEST_F(GalleryList, AMissingListShowsTheUserSlimesAndTheDefaultSlimeStillOpens) {
+  noSlimeList = true;
+  userSlimes = {{"_custom_mine", "Slime5", 0}};
+  Load();
+  Frames(2);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Unable to read the slime list " + assets.File("SlimeList.txt")), 1);
+  EXPECT_TRUE(Rows(Group::Default).empty());
+  EXPECT_TRUE(EmptyNote(Group::Default));
+  ASSERT_EQ(Rows(Group::User).size(), 1u);
+  EXPECT_EQ(Number(Rows(Group::User)[0]), "1");
+  EXPECT_EQ(log.Count(LogLevel::Info, "/Slimes/Slime1.sdata"), 1) << "the start opened the default slime";
+  EXPECT_EQ(Gallery().SlimeNameToElement("Slime1").name, "Slime1");
+  EXPECT_EQ(Gallery().nameToSlimeDict.size(), 2u);
+}
+
+// A missing icon: one warning, no texture, and no second try on a rebuild.
+TEST_F(GalleryList, AMissingIconWarnsOnceAndTheRowShowsNoTexture) {
+  missingIcons = {"Slime2"};
+  Load();
+  const std::string path = assets.File("Icons/Slime2.jpg");
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Error loading icon file - " + path + ": "), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Error loading icon file"), 1) << "every other icon is there";
+  EXPECT_EQ(Icon(Row(Group::Default, "Slime2")), nullptr);
+  EXPECT_NE(Icon(Row(Group::Default, "Slime3")), nullptr);
+
+  Gallery().CreateSlimeList();
+  Frames(1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Error loading icon file"), 1);
+  EXPECT_EQ(Icon(Row(Group::Default, "Slime2")), nullptr);
+  EXPECT_EQ(Gallery().GetSlimeImage("Slime2"), nullptr);
+  // Decoded once: a rebuild shows the very same textures.
+  EXPECT_EQ(Icon(Row(Group::Default, "Slime3")), Gallery().slimeImages.at("Slime3"));
+}
+
+}  // namespace
