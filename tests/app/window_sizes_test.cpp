@@ -45,8 +45,9 @@ TEST_P(WindowSizes, TheMenuButtonsKeepTheirSizeInsideTheWindowAndTheSlimeFillsTh
     EXPECT_LE(r.yMax(), h);
     EXPECT_NEAR(r.width, 222 * unit, 0.5f);  // as designed for the 540-wide portrait screen
     EXPECT_NEAR(r.height, 104 * unit, 0.5f);
-    // The menu is 132 high, 28 above the bottom edge, the buttons in its middle.
-    EXPECT_NEAR(r.yMin(), (28 + 66 - 52) * unit, 0.5f) << "the menu's place above the bottom edge";
+    // The menu is 132 high, 34 above the bottom edge (its buttons clear of a
+    // 48-pixel navigation bar), the buttons in its middle.
+    EXPECT_NEAR(r.yMin(), (34 + 66 - 52) * unit, 0.5f) << "the menu's place above the bottom edge";
   }
   EXPECT_LT(gallery.xMax(), create.xMin()) << "side by side, apart";
   EXPECT_NEAR(gallery.xMax() + create.xMin(), w, 1.0f) << "centred";

@@ -3,6 +3,7 @@
 // delete badges, a missing list and missing icons.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/gallery/GalleryScene.h"
 
 namespace {
@@ -144,6 +148,32 @@ TEST_F(GalleryList, AMissingIconWarnsOnceAndTheRowShowsNoTexture) {
   EXPECT_EQ(Gallery().GetSlimeImage("Slime2"), nullptr);
   // Decoded once: a rebuild shows the very same textures.
   EXPECT_EQ(Icon(Row(Group::Default, "Slime3")), Gallery().slimeImages.at("Slime3"));
+}
+
+// A part added to the row template after the gallery's own (here a label
+// line under the icon, made by the extension itself) is filled for every row
+// of every later build, with the row's entry and tab.
+TEST_F(GalleryList, RowExtensionsFillEveryRowOfEveryLaterBuild) {
+  userSlimes = {{"_custom_mine", "Slime5", 0}};
+  Load();
+  std::map<Group, int> calls;
+  Gallery().AddRowExtension([&](engine::SceneNode& row, const slimetoy::DataUIElement& entry, Group g) {
+    EXPECT_EQ(row.Name(), "AlbumRow " + entry.name);
+    engine::SceneNode& label = row.GetScene().CreateNode("Label", &row);
+    label.AddComponent<engine::ui::RectTransform>();
+    label.AddComponent<engine::ui::Text>().text = entry.name;
+    ++calls[g];
+  });
+  for (int build = 1; build <= 2; ++build) {
+    calls.clear();
+    Gallery().CreateSlimeList();
+    EXPECT_EQ(calls[Group::Default], 40) << "build " << build;
+    EXPECT_EQ(calls[Group::User], 1) << "build " << build;
+  }
+  engine::SceneNode* row = Row(Group::User, "_custom_mine");
+  ASSERT_EQ(row->ChildCount(), 4u) << "the gallery's three parts, then the label";
+  EXPECT_EQ(row->Child(3)->GetComponent<engine::ui::Text>()->text, "_custom_mine");
+  EXPECT_TRUE(DeleteShown(row)) << "the gallery's own parts are untouched";
 }
 
 }  // namespace
