@@ -36,6 +36,7 @@
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
+#include "util/CommonUtils.h"
 
 namespace slimetoy {
 namespace {
@@ -159,6 +160,7 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
   engine::Time::SetVSyncCount(cl.vsync ? 1 : 0);
   GameManager::startSlimeOverride = cl.slime;
   GameManager::authoring = cl.authoring;
+  CommonUtils::editorKeys = cl.authoring;
   AdManager::overrides.offline = cl.adsOffline;
   AdManager::overrides.failLoads = cl.adsFail;
   AdManager::overrides.countdownSeconds = cl.adsCountdown;

@@ -10,7 +10,9 @@
 #include "app/Initialization.h"
 #include "app/InitializationData.h"
 #include "app/LoadingHandler.h"
+#include "create/BowlView.h"
 #include "create/DataCreator.h"
+#include "create/UIElementButton.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonValues.h"
 #include "engine/core/SceneNode.h"
@@ -62,6 +64,21 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   });
   registry.Register("DataCreator", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<DataCreator>(node, j);
+  });
+  // {"type": "BowlView", "rimWidth": 18, "insideScale": 0.96, "closedDepth": 6.5, "pourEndDepth": 1.7,
+  //  "streamWidth": 58}: the workshop's bowl over the slime.
+  registry.Register("BowlView", [](SceneNode& node, const Json& j) -> Component& {
+    auto& c = AddConfigured<BowlView>(node, j);
+    c.rimWidth = json::GetFloat(j, "rimWidth", c.rimWidth);
+    c.insideScale = json::GetFloat(j, "insideScale", c.insideScale);
+    c.closedDepth = json::GetFloat(j, "closedDepth", c.closedDepth);
+    c.pourEndDepth = json::GetFloat(j, "pourEndDepth", c.pourEndDepth);
+    c.streamWidth = json::GetFloat(j, "streamWidth", c.streamWidth);
+    return c;
+  });
+  // On the workshop's option button templates; the workshop binds each copy to its option.
+  registry.Register("UIElementButton", [](SceneNode& node, const Json& j) -> Component& {
+    return AddConfigured<UIElementButton>(node, j);
   });
   // {"type": "AdManager", "settings": "Settings/Ads"}
   registry.Register("AdManager", [](SceneNode& node, const Json& j) -> Component& {

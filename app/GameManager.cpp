@@ -374,7 +374,7 @@ bool GameManager::GoBack() {
         return true;
       }
   if (dataCreator && dataCreator->IsActive()) {
-    dataCreator->OnCreateCancel();
+    dataCreator->GoBack();
     return true;
   }
   if (appState == AppState::Select) {

@@ -186,11 +186,12 @@ class GameManager : public SlimeSimulation {
   engine::FrameTask WaitForChangeSlime(int maxWait);
 
   // --- Saving ----------------------------------------------------------------------
-  // Saves the live slime as a new user slime with its icon, counts the
+  // Saves the live slime as a new user slime with its icon and, when
+  // `label` is not blank, its label beside it (SlimeLabel); counts the
   // creation ("CreateDone") and rebuilds the gallery's list. Each call that
   // follows an earlier save takes a name of its own, so no creation ever
   // replaces another's files.
-  void InitSlimeAndSave();
+  void InitSlimeAndSave(const std::string& label = {});
   void TempSaveSlime() { InitSlimeAndSave(); }
   // RenderSlimeIcon(256) as a JPEG (quality 75) at `path`, replacing any file there.
   void SaveIcon(const std::string& path);
@@ -208,7 +209,7 @@ class GameManager : public SlimeSimulation {
   // The confirmed delete: files removed, "slimeName" back to Slime1, the
   // gallery rebuilt and shown. The live slime stays until another is picked.
   void OnDeleteOk(const DataUIElement& slime);
-  // Removes the user icon and the user slime file of slime.name when they exist.
+  // Removes the user icon, the user slime file and its label of slime.name when they exist.
   void DeleteSlime(const DataUIElement& slime);
 
   // --- Menu handlers ---------------------------------------------------------------
@@ -239,7 +240,8 @@ class GameManager : public SlimeSimulation {
 
   // --- Keys ------------------------------------------------------------------------
   // Escape: one step back. Closes the delete confirmation or a dialog, leaves
-  // the gallery for the saved slime, asks the workshop to cancel; ignored
+  // the gallery for the saved slime, goes one step back in the workshop
+  // (DataCreator::GoBack); ignored
   // while a change runs or an advert shows. False on the play screen, where
   // there is nothing to go back to (the program then quits).
   bool GoBack();

@@ -15,6 +15,7 @@
 #include "create/DataCreator.h"
 #include "data/DataStorage.h"
 #include "data/SlimeDataFormatError.h"
+#include "data/SlimeLabel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
@@ -146,7 +147,7 @@ engine::FrameTask GameManager::WaitForChangeSlime(int maxWait) {
 
 // --- Saving ----------------------------------------------------------------------
 
-void GameManager::InitSlimeAndSave() {
+void GameManager::InitSlimeAndSave(const std::string& label) {
   // A creation after an earlier one in the same run gets a name of its own
   // (never the earlier one's files); a name typed on the developer panel stays.
   if (!slimeName || slimeName == savedCreationName_) {
@@ -161,6 +162,11 @@ void GameManager::InitSlimeAndSave() {
   const std::string path = DataStorage::GetPersistentFname(*slimeName);
   DataStorage::Save(path, *this);
   SaveIcon(DataStorage::GetPersistentIconFname(*slimeName));
+  try {
+    SlimeLabel::Save(*slimeName, label);
+  } catch (const engine::Error& e) {
+    engine::log::Error("The label of " + *slimeName + " was not saved: " + e.what());  // the slime itself was
+  }
   savedCreationName_ = slimeName;
   // A finished creation ends the onboarding's pointing at the create button.
   SetEventCount("CreateDone", GetEventCount("CreateDone") + 1);
@@ -234,6 +240,7 @@ void GameManager::DeleteSlime(const DataUIElement& slime) {
   }
   engine::files::Remove(DataStorage::GetPersistentIconFname(slime.name));
   engine::files::Remove(DataStorage::GetPersistentFname(slime.name));
+  SlimeLabel::Delete(slime.name);
 }
 
 // --- Menu handlers ---------------------------------------------------------------

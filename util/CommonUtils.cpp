@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/KeyState.h"
 
 namespace slimetoy {
 
@@ -117,6 +118,8 @@ std::string CommonUtils::Trim(std::string_view text) {
   while (end > begin && IsBlank(text[end - 1])) --end;
   return std::string(text.substr(begin, end - begin));
 }
+
+bool CommonUtils::isEditorLeftShift() { return editorKeys && engine::KeyState::LeftShift(); }
 
 std::string CommonUtils::ClearNewlines(std::string_view s) {
   std::string out(s);

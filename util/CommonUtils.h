@@ -185,8 +185,12 @@ class CommonUtils {
     Shuffle(std::span<T>(a));
   }
 
-  // --- Editor-only keys: no editor exists in this program, so always false ---
-  static bool isEditorLeftShift() { return false; }
+  // --- Development keys: only with editorKeys (the toy's --authoring) --------
+  // Development shortcuts answer keys only when this is set; otherwise every
+  // editor key reads false, as on a phone.
+  static inline bool editorKeys = false;
+  // The left shift key held (the workshop's stages then run ahead).
+  static bool isEditorLeftShift();
   static bool isEditorLeftShiftDown() { return false; }
   static bool isEditorLeftControl() { return false; }
   static bool isEditorKey(int /*key*/) { return false; }

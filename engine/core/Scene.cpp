@@ -67,7 +67,8 @@ SceneNode& Scene::Instantiate(const SceneNode& original, SceneNode* parent) {
     size_t di = 0;
     std::vector<Pair> kids;
     for (const auto& child : p.src->children_) {
-      if (child->destroyPending_) continue;
+      // A copy placed under its own original is not part of what it copies.
+      if (child->destroyPending_ || child.get() == &ref) continue;
       kids.push_back({child.get(), p.dst->children_[di++].get()});
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/input/KeyState.h"
 #include "engine/platform/InputRouter.h"
 
 namespace engine {
@@ -113,6 +114,7 @@ SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
           // Releases that happen while another window has the focus never
           // arrive: lift now rather than leave a finger pressed in the slime.
           LiftAll();
+          KeyState::SetLeftShift(false);
           return Result::None;
         default:
           return Result::None;
@@ -160,7 +162,11 @@ SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
       touches_[static_cast<size_t>(index)] = TouchSlot{};
       return Result::None;
     }
+    case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_LSHIFT) KeyState::SetLeftShift(false);
+      return Result::None;
     case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_LSHIFT) KeyState::SetLeftShift(true);
       if (OfferKey(e)) return Result::None;
       switch (e.key.keysym.sym) {
         // Escape edits the text when a field is selected, else it closes the toy.

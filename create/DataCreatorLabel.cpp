@@ -1,0 +1,80 @@
+// The label stage and the hand-over: the finished slime's picture, the label
+// field (filled in on the first creation), the done panel, and the done
+// control, which has GameManager save the live slime as a new user slime
+// (the label kept beside it) and switch to it.
+#include <string>
+
+#include "app/FingerPanel.h"
+#include "app/GameManager.h"
+#include "create/DataCreator.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "util/CommonUtils.h"
+
+namespace slimetoy {
+namespace {
+
+void SetActive(engine::SceneNode* node, bool on) {
+  if (node) node->SetActive(on);
+}
+
+bool OnboardingNotDone(const GameManager* gm) {
+  return gm && gm->GetOnboardState() <= GameManager::OnboardState::FirstCreate;
+}
+
+}  // namespace
+
+void DataCreator::ShowLabelSelection() {
+  for (const char* name : {"SlimeImage", "DoneSlimeImage"})
+    if (engine::SceneNode* node = Part(name))
+      if (auto* image = node->GetComponent<engine::ui::RawImage>()) image->texture = slimeIcon;
+  SetState(State::LabelSelect);
+  SetActive(CreateLabelPanel, true);
+  if (OnboardingNotDone(slimer)) {
+    if (engine::SceneNode* input = Part("LabelInput"))
+      if (auto* field = input->GetComponent<engine::ui::InputField>()) field->SetTextWithoutNotify(FIRST_SLIME_LABEL);
+    OnChangeLabelText(FIRST_SLIME_LABEL);
+  }
+}
+
+void DataCreator::OnChangeLabelText(const std::string& label) {
+  if (engine::SceneNode* display = Part("DisplayText"))
+    if (auto* text = display->GetComponent<engine::ui::Text>()) text->text.clear();
+  const bool named = !CommonUtils::Trim(label).empty();
+  ShowPart("CreateLabelOkButton", named);
+  ShowPart("CreateLabelSkipButton", !named);
+}
+
+void DataCreator::OnCreateLabelComplete() {
+  SetActive(CreateLabelPanel, false);
+  ShowPart("CreateDonePanel", true);
+  PlaySound("DoneSound");
+  if (OnboardingNotDone(slimer))
+    if (FingerPanel* hint = FingerPanel::Instance()) hint->Point(Part("CreateDoneButton"), 3, true);
+}
+
+void DataCreator::OnCreateDone() {
+  // The done control acts once, in an open workshop.
+  if (state != State::LabelSelect || !slimer) return;
+  SetState(State::Inactive);
+  std::string label;
+  if (engine::SceneNode* input = Part("LabelInput"))
+    if (auto* field = input->GetComponent<engine::ui::InputField>()) label = CommonUtils::Trim(field->text());
+  try {
+    slimer->InitSlimeAndSave(label);
+  } catch (const engine::Error& e) {
+    // Reported; the workshop still closes and the app goes on.
+    engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
+  }
+  SetActive(MainPanel, false);
+  SetActive(slimer->CreateBowl, false);
+  slimer->SetViewMode(GameManager::SlimeViewMode::FullScreen);
+  slimer->OnChangeSlime(slimer->slimeName.value_or(GameManager::DEFAULT_SLIME_NAME), "create");
+}
+
+}  // namespace slimetoy

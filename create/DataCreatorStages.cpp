@@ -1,0 +1,344 @@
+// The base and colour stages. The base stage replaces the slime by the
+// chosen base, pours it into the bowl and lets it settle over three stirred
+// thirds; the colour stage drops a coloured spot into the middle of the
+// slime, lets it spread while the user stirs, shows the slime in the new
+// colour and dissolves the spot. Both advance only while a finger works the
+// slime (the spot's first half also creeps on slowly without one) and end
+// by restoring the GameManager values they changed.
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "app/FingerPanel.h"
+#include "app/GameManager.h"
+#include "create/DataCreator.h"
+#include "create/UIElementButton.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/Texture2D.h"
+#include "ui/SliderEaser.h"
+#include "util/CommonUtils.h"
+
+namespace slimetoy {
+namespace {
+
+namespace mathf = engine::mathf;
+using engine::Vec3;
+
+void StirHint(float delay) {
+  if (FingerPanel* hint = FingerPanel::Instance()) hint->StirSample(delay);
+}
+
+float PitchOf(const engine::AudioSource* source) { return source ? static_cast<float>(source->pitch) : 1.0f; }
+void SetPitch(engine::AudioSource* source, float pitch) {
+  if (source) source->pitch = pitch;
+}
+
+// The spot's texture scaled by k about its centre (k > 1: a smaller spot).
+void ScaleSpot(engine::Material& spot, float k) {
+  spot.SetMainTextureScale({k, k});
+  spot.SetMainTextureOffset({(1 - k) * 0.5f, (1 - k) * 0.5f});
+}
+
+}  // namespace
+
+// --- Base --------------------------------------------------------------------------
+
+void DataCreator::OnCreateProto(UIElementButton& button) {
+  if (button.isUnlocked() != 1) {
+    OfferRewardVideo(button);
+    return;
+  }
+  UIElementProto* proto = button.Proto();
+  if (!proto) return;
+  PlaySound("SelectSound");
+  SetState(State::ProtoStir);
+  StartTask(CreateProtoWithAnimation(*proto, StirDurationFactor * 2), "CreateProtoWithAnimation");
+}
+
+engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, float duration) {
+  GameManager* gm = slimer;
+  if (!gm) co_return;
+  ShowPart("CreateProtoPanel", false);
+  co_await engine::NextFrame{};
+
+  // What the end step restores; taken again once the base is in.
+  float rmc = gm->relativeMovementConstraint, ps = gm->physicsSpeed, rl = gm->refractionLevel;
+  float tf = gm->tightnessFactor, nv = 0;
+  bool fixedDuringSwipe = gm->isFixedDuringSwipe;
+  std::shared_ptr<engine::Material> mat;
+  const Vec3 pos{0, 0, 0};
+  std::exception_ptr failure;
+  try {
+    gm->ChangeSlime(cep.name);
+    gm->ChangeSlimeColor(cep.color);
+    createProto = cep.name;
+
+    auto* renderer = Node().GetComponent<engine::MeshRenderer>();
+    mat = renderer ? renderer->sharedMaterial() : nullptr;
+    rmc = gm->relativeMovementConstraint;
+    fixedDuringSwipe = gm->isFixedDuringSwipe;
+    ps = gm->physicsSpeed;
+    rl = gm->refractionLevel;
+    const float aup = PitchOf(gm->audioSlimeMove);
+    const float startPitch = 0.8f * aup;
+    tf = gm->tightnessFactor;
+    nv = mat ? mat->GetFloat("_BumpScale") : 0;
+
+    if (StirSlider) StirSlider->Set(0, false);
+    StirHint(3);
+
+    // The relief starts flat and grows in while the base is stirred.
+    const float startNormalValue = 0;
+    if (mat) mat->SetFloat("_BumpScale", startNormalValue);
+    SetPitch(gm->audioSlimeMove, startPitch);
+
+    const Vec3 startPos = pos + Vec3{0, 0, 6.5f};
+    const float PART_DURATION = duration / 3;
+    gm->relativeMovementConstraint = 0.06f;
+    gm->isFixedDuringSwipe = false;
+    gm->physicsSpeed = 1;
+    gm->refractionLevel = 1.2f;
+    gm->tightnessFactor = 1;
+    const Vec3 partFill = Vec3::Lerp(startPos, pos, 0.75f);
+
+    if (IsActive()) {
+      co_await engine::NextFrame{};
+      if (IsActive()) co_await engine::NextFrame{};
+    }
+
+    // The pour: 2 s of real time, no finger needed.
+    float d4 = 0;
+    if (gm->audioPour) gm->audioPour->Play();
+    while (d4 < 2 && IsActive()) {
+      d4 += engine::Time::Delta();
+      if (CommonUtils::isEditorLeftShift()) d4 += 5;
+      Node().SetPosition(Vec3::Lerp(startPos, partFill, std::sqrt(d4 / 2)));
+      co_await engine::NextFrame{};
+    }
+
+    InitStirPanel(true, "TextProto");
+    float total = 0;
+    // One stirred step of a third: the clocks run while a finger works the slime.
+    auto advance = [&]() {
+      if (gm->IsFingerActive()) {
+        d4 += engine::Time::Delta();
+        total += engine::Time::Delta();
+      }
+      if (CommonUtils::isEditorLeftShift()) d4 += 5;
+    };
+    auto showProgress = [&]() {
+      if (StirSlider) StirSlider->Set(total / duration, true);
+    };
+
+    // First third: stirring, nothing changes yet.
+    d4 = 0;
+    while (d4 < PART_DURATION && IsActive()) {
+      advance();
+      showProgress();
+      co_await engine::NextFrame{};
+    }
+
+    // Second third: the refraction clears, the slime sinks halfway in, the relief comes.
+    d4 = 0;
+    while (d4 < PART_DURATION && IsActive()) {
+      advance();
+      const float u = d4 / PART_DURATION;
+      gm->refractionLevel = mathf::Lerp(1.2f, rl, u);
+      Node().SetPosition(Vec3::Lerp(partFill, (pos + partFill) / 2, CommonUtils::EaseSigmoid(u, 10, 0.5f)));
+      SetPitch(gm->audioSlimeMove, mathf::Lerp(startPitch, aup, u * 0.5f));
+      if (mat) mat->SetFloat("_BumpScale", mathf::Lerp(startNormalValue, nv * 0.7f, u));
+      showProgress();
+      co_await engine::NextFrame{};
+    }
+    if (mat) mat->SetFloat("_BumpScale", nv);
+    gm->refractionLevel = rl;
+
+    // Last third: the base's own feel returns and the slime settles.
+    d4 = 0;
+    while (d4 < PART_DURATION && IsActive()) {
+      advance();
+      const float u = d4 / PART_DURATION;
+      gm->physicsSpeed = mathf::Lerp(1, std::max(ps, 0.38f), u);
+      SetPitch(gm->audioSlimeMove, mathf::Lerp(startPitch, aup, u * 0.5f + 0.5f));
+      gm->tightnessFactor = mathf::Lerp(1, tf, u);
+      if (mat) mat->SetFloat("_BumpScale", mathf::Lerp(nv * 0.7f, nv, u));
+      Node().SetPosition(Vec3::Lerp((pos + partFill) / 2, pos, CommonUtils::EaseSigmoid(u, 10, 0.5f)));
+      showProgress();
+      co_await engine::NextFrame{};
+    }
+
+    while (IsActive() && StirSlider && !StirSlider->Finish()) co_await engine::NextFrame{};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  gm->relativeMovementConstraint = rmc;
+  gm->isFixedDuringSwipe = fixedDuringSwipe;
+  gm->physicsSpeed = ps;
+  gm->refractionLevel = rl;
+  gm->tightnessFactor = tf;
+  if (mat) mat->SetFloat("_BumpScale", nv);
+  Node().SetPosition(pos);
+  gm->DisableFingers();
+  if (IsActive()) {
+    SetState(State::ColorSelect);
+    ShowPart("CreateColorPanel", true);
+    StartScroll();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// --- Colour --------------------------------------------------------------------------
+
+void DataCreator::OnCreateColor(UIElementButton& button) {
+  UIElementColor* color = button.Color();
+  if (!color) return;
+  if (color->name == "ColorNone") {
+    PlaySound("SelectSound");
+    InitStirPanel(false, "");
+    StartTask(CreateColorNoneCR(), "CreateColorNoneCR");
+    return;
+  }
+  if (button.isUnlocked() != 1) {
+    OfferRewardVideo(button);
+    return;
+  }
+  PlaySound("SelectSound");
+  createColor = color->buttonColor;
+  SetState(State::ColorStir);
+  StartTask(CreateColorWithAnimation(createColor, StirDurationFactor * 2), "CreateColorWithAnimation");
+}
+
+engine::FrameTask DataCreator::CreateColorNoneCR() {
+  ShowPart("CreateColorPanel", false);
+  // The stage is skipped: the slime keeps the base's tint.
+  if (slimer) createColor = slimer->textureOverrideColor;
+  SetState(State::ChildrenSelect);
+  co_return;
+}
+
+engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, float duration) {
+  GameManager* gm = slimer;
+  if (!gm) co_return;
+  const float rmc = gm->relativeMovementConstraint;
+  const float ps = gm->physicsSpeed;
+  const bool fixedDuringSwipe = gm->isFixedDuringSwipe;
+  if (StirSlider) StirSlider->Set(0, false);
+  StirHint(3);
+  ShowPart("CreateColorPanel", false);
+
+  auto* rend = Node().GetComponent<engine::MeshRenderer>();
+  std::shared_ptr<engine::Material> colormat;
+  std::exception_ptr failure;
+  try {
+    std::shared_ptr<engine::Material> mat = rend ? rend->sharedMaterial() : nullptr;
+    std::shared_ptr<engine::Texture2D> tx = mat ? mat->MainTexture() : nullptr;
+    if (!tx) throw engine::InvalidOperationError("The slime's material has no main texture to colour");
+    // The new colour's pixels, kept for later: the slime shows its old
+    // colour until the spot has spread.
+    const std::vector<engine::Rgba> before = tx->GetPixels();
+    gm->ChangeSlimeColor(newColor);
+    const std::vector<engine::Rgba> pixelsAfter = tx->GetPixels();
+    tx->SetPixels(before);
+    tx->Apply();
+
+    if (IsActive()) co_await engine::NextFrame{};
+
+    if (rend->materials.size() >= 2) {
+      engine::log::Warning("Expected material count is 1");
+    } else {
+      gm->relativeMovementConstraint = 0.06f;
+      gm->isFixedDuringSwipe = false;
+      gm->physicsSpeed = std::max(ps, 0.38f);
+
+      const float MAX_ALPHA = 0.6f;
+      std::shared_ptr<engine::Material> spot = engine::Resources::Load<engine::Material>("Materials/Spot");
+      if (!spot) throw engine::FileNotFoundError("The spot material \"Materials/Spot\" is missing");
+      colormat = std::make_shared<engine::Material>(*spot);
+      const auto [h, s, v] = CommonUtils::GetColorHSV(newColor);
+      colormat->SetColor(CommonUtils::HSVToRGB(h, s * 1.7f, (v - 0.2f) * 2));
+      colormat->SetFloat("_Cutoff", 0.6f);
+      colormat->SetInt("_ZWrite", 1);
+      colormat->EnableKeyword("_ALPHATEST_ON");
+      rend->materials.push_back(colormat);
+
+      float d3 = 0;
+      const float PART_DURATION = duration * 0.5f;
+      // The slime bumps where the spot lands, with a drip.
+      const size_t centre = static_cast<size_t>(gm->xmid + gm->ymid * gm->xmax);
+      if (centre < gm->vecData.size()) gm->vecData[centre].velocity += Vec3{0, 0, 0.2f};
+      if (gm->audioDrip) {
+        const Vec3 at = Node().Position();
+        CommonUtils::SetWorldPosVals(gm->audioDrip->Node(), at.x, at.y);
+        gm->audioDrip->Play();
+      }
+
+      // The spot grows, 1 s of real time.
+      while (d3 < 1 && IsActive()) {
+        ScaleSpot(*colormat, mathf::Lerp(20, 4, std::pow(d3, 0.04f)));
+        co_await engine::NextFrame{};
+        d3 += engine::Time::Delta();
+        if (CommonUtils::isEditorLeftShift()) d3 += 5;
+      }
+
+      // First half: the spot spreads, slowly even without a finger, and its edge sharpens.
+      InitStirPanel(true, "TextColor");
+      float total = 0;
+      d3 = 0;
+      while (d3 < PART_DURATION && IsActive()) {
+        const float step = gm->IsFingerActive() ? engine::Time::Delta() : 0.05f * engine::Time::Delta();
+        total += step;
+        d3 += step;
+        if (CommonUtils::isEditorLeftShift()) d3 += 5;
+        const float u = d3 / PART_DURATION;
+        ScaleSpot(*colormat, mathf::Lerp(4, 0.6f, CommonUtils::EaseSigmoid(u, 3, -1)));
+        colormat->SetFloat("_Cutoff", mathf::Lerp(MAX_ALPHA, 0.95f, mathf::Clamp01((d3 - 0.75f * PART_DURATION) /
+                                                                                    (0.25f * PART_DURATION))));
+        if (StirSlider) StirSlider->Set(total / duration, true);
+        co_await engine::NextFrame{};
+      }
+
+      // The slime takes the new colour under the spot.
+      tx->SetPixels(pixelsAfter);
+      tx->Apply();
+
+      // Second half: the spot dissolves while the user stirs.
+      d3 = 0;
+      while (d3 < PART_DURATION && IsActive()) {
+        if (gm->IsFingerActive()) {
+          total += engine::Time::Delta();
+          d3 += engine::Time::Delta();
+        }
+        if (CommonUtils::isEditorLeftShift()) d3 += 5;
+        colormat->SetFloat("_Cutoff", mathf::Lerp(0.95f, 0, CommonUtils::EaseSigmoid(d3 / PART_DURATION, 8, 0.3f)));
+        if (StirSlider) StirSlider->Set(total / duration, true);
+        co_await engine::NextFrame{};
+      }
+      rend->materials.pop_back();
+      colormat = nullptr;
+
+      while (IsActive() && StirSlider && !StirSlider->Finish()) co_await engine::NextFrame{};
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // A stage that failed with the spot on takes it off too.
+  if (colormat && rend && !rend->materials.empty() && rend->materials.back() == colormat) rend->materials.pop_back();
+  gm->relativeMovementConstraint = rmc;
+  gm->physicsSpeed = ps;
+  gm->isFixedDuringSwipe = fixedDuringSwipe;
+  InitStirPanel(false, "");
+  if (IsActive()) SetState(State::ChildrenSelect);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace slimetoy
