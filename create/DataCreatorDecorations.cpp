@@ -19,6 +19,7 @@
 #include "data/DataStorage.h"
 #include "data/FloatText.h"
 #include "data/MainData.h"
+#include "data/MaterialData.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -148,7 +149,7 @@ void DataCreator::OnCreateChildren(UIElementButton& button) {
         if (i < static_cast<int>(cur->childMaterials.size()) && cur->childMaterials[static_cast<size_t>(i)]) {
           const engine::Material& material = *cur->childMaterials[static_cast<size_t>(i)];
           texture = material.MainTexture();
-          color = deco->childAutoColor ? engine::Rgba::White() : material.GetColor();
+          color = deco->childAutoColor ? engine::Rgba::White() : MaterialData::ColorOf(material);
           if (!deco->childAutoColor) color.a = 1;
         }
         if (defaults) defaults->colors[static_cast<size_t>(i)] = color;
@@ -219,8 +220,8 @@ void DataCreator::OnCreateChildColorDone() {
       for (size_t i = 0; i < n; ++i)
         if (engine::Material* material = cur->childMaterials[i].get()) {
           engine::Rgba c = selectedDecoColor->colors[i];
-          c.a = material->GetColor().a;
-          material->SetColor(c);
+          c.a = MaterialData::ColorOf(*material).a;
+          MaterialData::SetColorOf(*material, c);
         }
     }
   }
@@ -275,7 +276,7 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
         for (size_t i = 0; i < cur->childMaterials.size(); ++i) {
           engine::Material* material = cur->childMaterials[i].get();
           if (!material) continue;
-          const engine::Rgba own = material->GetColor();
+          const engine::Rgba own = MaterialData::ColorOf(*material);
           auto [h, s, v] = CommonUtils::GetColorHSV(own);
           if (i == 0) h0 = h;
           engine::log::Info(">>>>>>> child H before: " + HsvText(h, s, v).substr(3));
@@ -287,7 +288,7 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
           engine::log::Info(">>>>>>> child H after : " + HsvText(h, s, v).substr(3));
           engine::Rgba c = CommonUtils::HSVToRGB(h, s, v);
           c.a = own.a;
-          material->SetColor(c);
+          MaterialData::SetColorOf(*material, c);
         }
       }
     }

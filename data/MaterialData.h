@@ -51,6 +51,11 @@ struct MaterialData {
   // The texture named `txname` from "Textures/", "UIImages/", "UIImages/Creation/"
   // or "UIImages/Childs/", first hit; null for null or "", or when missing (reported).
   static std::shared_ptr<engine::Texture2D> LoadTexture(const std::optional<std::string>& txname);
+  // The colour a material is seen in, as a capture records it: "_EmisColor"
+  // for the decoration shader, the main colour for every other.
+  static engine::Rgba ColorOf(const engine::Material& material);
+  // Gives `material` the colour `c` as Apply does (the main colour and "_EmisColor").
+  static void SetColorOf(engine::Material& material, engine::Rgba c);
   // Switches `keyword`, warning when that changes its state.
   static void SetKeyword(engine::Material& material, const std::string& keyword, bool isEnabled);
   // --- end of capture and apply ---

@@ -47,7 +47,7 @@ MaterialData::MaterialData(const engine::Material* material) {
   const bool decoration = m.shaderName == kDecorationShader;
   const bool standard = m.shaderName == "Standard";
   name = CommonUtils::CleanObjName(m.name);
-  color = decoration ? m.GetColor("_EmisColor") : m.GetColor();
+  color = ColorOf(m);
   auto main = m.MainTexture();
   mainTx = main ? main->name : std::string();
   if (main && *mainTx == kUserTextureName) userTexturePng = engine::ImageCodec::EncodePng(*main);
@@ -83,9 +83,17 @@ std::shared_ptr<engine::Material> MaterialData::GetMaterial() const {
   return copy;
 }
 
+engine::Rgba MaterialData::ColorOf(const engine::Material& m) {
+  return m.shaderName == kDecorationShader ? m.GetColor("_EmisColor") : m.GetColor();
+}
+
+void MaterialData::SetColorOf(engine::Material& m, engine::Rgba c) {
+  m.SetColor(c);
+  m.SetColor("_EmisColor", c);
+}
+
 void MaterialData::Apply(engine::Material& m) const {
-  m.SetColor(color.ToRgba());
-  m.SetColor("_EmisColor", color.ToRgba());
+  SetColorOf(m, color.ToRgba());
 
   std::shared_ptr<engine::Texture2D> main;
   if (userTexturePng) {
