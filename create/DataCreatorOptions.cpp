@@ -340,7 +340,9 @@ engine::FrameTask DataCreator::ScrollToElement() {
   auto* item = button->Node().GetComponent<engine::ui::RectTransform>();
   engine::SceneNode* contentNode = button->Node().Parent();
   auto* content = contentNode ? contentNode->GetComponent<engine::ui::RectTransform>() : nullptr;
+  // The scroll view holds the content through its viewport: the nearest one above.
   engine::SceneNode* viewNode = contentNode ? contentNode->Parent() : nullptr;
+  while (viewNode && !viewNode->GetComponent<engine::ui::ScrollView>()) viewNode = viewNode->Parent();
   auto* view = viewNode ? viewNode->GetComponent<engine::ui::ScrollView>() : nullptr;
   if (!item || !content || !view) co_return;
   view->StopMovement();
