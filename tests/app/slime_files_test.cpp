@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/DataStorage.h"
+#include "data/SlimeLabel.h"
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
 #include "engine/gfx/ImageCodec.h"
@@ -73,8 +74,10 @@ TEST_F(DeleteFlow, NoKeepsTheSlimeYesRemovesItAndTheLiveSlimeStaysUntilAnotherIs
   GameManager& gm = Slime();
   gm.OnChangeSlime("Slime3");
   Frames(3);
-  gm.InitSlimeAndSave();
+  gm.InitSlimeAndSave("Sunny");
   const std::string name = *gm.slimeName;
+  const std::string labelFile = slimetoy::SlimeLabel::GetPersistentLabelFname(name);
+  EXPECT_TRUE(engine::files::Exists(labelFile));
   gm.OnChangeSlime(name);
   Frames(3);
   const slimetoy::DataUIElement entry = slimetoy::UIGallery::Instance()->SlimeNameToElement(name);
@@ -94,6 +97,7 @@ TEST_F(DeleteFlow, NoKeepsTheSlimeYesRemovesItAndTheLiveSlimeStaysUntilAnotherIs
   Play(R"({"steps": [{"click": "YesButton"}]})");
   EXPECT_FALSE(engine::files::Exists(slimeFile));
   EXPECT_FALSE(engine::files::Exists(iconFile));
+  EXPECT_FALSE(engine::files::Exists(labelFile)) << "the label goes with its slime";
   EXPECT_FALSE(gm.DeletePanel->ActiveInHierarchy());
   EXPECT_EQ(engine::Prefs::GetString("slimeName"), "Slime1");
   EXPECT_EQ(gm.GetAppState(), slimetoy::AppState::Select);
