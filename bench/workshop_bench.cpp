@@ -1,0 +1,149 @@
+// Whole frames of the real main scene, headless at 540 x 960 through EGL,
+// while a finger circles on the slime: a play frame of the Classic base
+// (the baseline) against workshop frames of the same slime in each stir
+// stage (the base settling in, the colour spot spreading, decorations
+// growing in with their pop and drips). The stages are held open for the
+// measurement by a long stir duration; earlier stages are run ahead with
+// the development shortcut. Read the stages as ratios to the baseline.
+// Run from the build folder (the built asset tree beside it):
+//   build/bench/workshop_bench [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/GameManager.h"
+#include "app/InitializationData.h"
+#include "bench/BenchGameScene.h"
+#include "create/DataCreator.h"
+#include "create/UIElementButton.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/KeyState.h"
+#include "engine/platform/InputRouter.h"
+#include "engine/platform/MainLoop.h"
+#include "util/CommonUtils.h"
+
+namespace {
+
+using slimetoy::DataCreator;
+using State = DataCreator::State;
+
+// Long enough that no stage ends while it is measured (stir seconds per unit).
+constexpr float kHeldStir = 1000;
+
+struct WorkshopScene {
+  WorkshopScene() : loop(std::make_unique<engine::MainLoop>(benchscene::Headless())) {
+    benchscene::LoadGameScene();
+    loop->Run(3);
+    engine::InputRouter::PointerDown(0, At(0));
+  }
+  ~WorkshopScene() {
+    engine::InputRouter::ReleaseAll();
+    engine::KeyState::SetLeftShift(false);
+    slimetoy::CommonUtils::editorKeys = false;
+    engine::SceneManager::Reset();
+    loop.reset();
+  }
+  slimetoy::GameManager& gm() { return *slimetoy::GameManager::Instance(); }
+  DataCreator& creator() { return *DataCreator::Instance(); }
+  const slimetoy::InitializationData& catalogue() { return *slimetoy::InitializationData::Instance(); }
+
+  // The finger's place on a circle around the slime's middle, frame by frame.
+  static engine::Vec2 At(int step) {
+    const float a = static_cast<float>(step) * 0.35f;
+    return {270 + 110 * std::cos(a), 480 + 110 * std::sin(a)};
+  }
+  void StirFrame() {
+    engine::InputRouter::PointerMove(0, At(++step));
+    loop->Frame();
+  }
+  // Frames with the stage run ahead until the workshop reaches `s`.
+  void RunAheadTo(State s) {
+    slimetoy::CommonUtils::editorKeys = true;
+    engine::KeyState::SetLeftShift(true);
+    for (int i = 0; i < 400 && creator().state != s; ++i) StirFrame();
+    engine::KeyState::SetLeftShift(false);
+    Relift();
+  }
+  // A stage's end and a slime change let go of the fingers on the slime: touch again.
+  void Relift() {
+    engine::InputRouter::PointerUp(0);
+    loop->Frame();
+    engine::InputRouter::PointerDown(0, At(step));
+  }
+  slimetoy::UIElementButton& ButtonOf(const slimetoy::UIElement& option) {
+    return *creator().elementsToButtons.at(&option);
+  }
+  // The workshop entered and the Classic base chosen, its stir held open.
+  void EnterWithClassic(float stirFactor) {
+    gm().OnCreateStart();
+    loop->Run(loop->FramesRun() + 3);
+    creator().StirDurationFactor = stirFactor;
+    creator().OnCreateProto(ButtonOf(catalogue().protos[0]));
+    loop->Run(loop->FramesRun() + 3);  // the base is in
+    Relift();
+    for (int i = 0; i < 80; ++i) StirFrame();  // poured in, stirring
+  }
+
+  std::unique_ptr<engine::MainLoop> loop;
+  int step = 0;
+};
+
+void BM_PlayFrame(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.gm().ChangeSlime(scene.catalogue().protos[0].name);
+  scene.gm().ChangeSlimeColor(scene.catalogue().protos[0].color);
+  scene.Relift();
+  for (int i = 0; i < 30; ++i) scene.StirFrame();
+  for (auto _ : state) scene.StirFrame();
+  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+}
+
+void BM_BaseStirFrame(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.EnterWithClassic(kHeldStir);
+  for (auto _ : state) scene.StirFrame();
+  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (scene.creator().state != State::ProtoStir) state.SkipWithError("the base stage ended while measured");
+}
+
+void BM_ColorStirFrame(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.EnterWithClassic(5);
+  scene.RunAheadTo(State::ColorSelect);
+  scene.creator().StirDurationFactor = kHeldStir;
+  scene.creator().OnCreateColor(scene.ButtonOf(scene.catalogue().protoColors[2]));
+  for (int i = 0; i < 40; ++i) scene.StirFrame();  // the spot is in and spreads
+  for (auto _ : state) scene.StirFrame();
+  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (scene.creator().state != State::ColorStir) state.SkipWithError("the colour stage ended while measured");
+}
+
+void BM_DecorationStirFrame(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.EnterWithClassic(5);
+  scene.RunAheadTo(State::ColorSelect);
+  scene.creator().OnCreateColor(scene.ButtonOf(scene.catalogue().protoColors[2]));
+  scene.RunAheadTo(State::ChildrenSelect);
+  // Stars in their own colours; 60 of them over 400 stirred frames, so they keep growing in.
+  scene.creator().StirDurationFactor = 40;
+  scene.creator().OnCreateChildren(scene.ButtonOf(scene.catalogue().decos[1]));
+  scene.creator().OnCreateChildColorDone();
+  for (int i = 0; i < 10; ++i) scene.StirFrame();
+  for (auto _ : state) scene.StirFrame();
+  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  state.counters["decorations"] = static_cast<double>(
+      scene.gm().children && !scene.gm().children->empty() ? scene.gm().children->back().size() : 0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlayFrame)->Name("PlayFrame_baseline")->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_BaseStirFrame)->Name("WorkshopFrame/BaseStir")->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_spot")->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_DecorationStirFrame)
+    ->Name("WorkshopFrame/DecorationStir_growing")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
+
+BENCHMARK_MAIN();
