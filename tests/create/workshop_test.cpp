@@ -5,6 +5,7 @@
 // script shows clumsily (option buttons, the physics pull, entry points).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "create/UIElementButton.h"
 #include "data/DataStorage.h"
 #include "data/MainData.h"
+#include "data/MaterialData.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
@@ -237,6 +239,40 @@ TEST_F(Workshop, EntryPointsOutsideAVisit) {
     FAIL() << "expected an argument error";
   } catch (const engine::ArgumentError& e) {
     EXPECT_STREQ(e.what(), "Unsupported: OnCreateProtoNoOverride");
+  }
+}
+
+TEST_F(Workshop, AutomaticColoursTakeTheSlimesHueAndKeepTheirDistances) {
+  Steps s;
+  s.FirstDrag().Enter().Base("Classic").Color("Color2");
+  // Stars colour themselves: the default colours, shown white, then confirmed.
+  s.Click("CreateDecoButton-Stars").Expect({{"active", "CreateChildrenColorPanel"}}).Wait(20);
+  Play(s);
+  auto* defaults = slimetoy::CommonUtils::DeepChild<slimetoy::UIElementButton>(Creator().MainPanel,
+                                                                               "CreateDecoColorButton-Default");
+  ASSERT_NE(defaults, nullptr);
+  for (const engine::Rgba& c : defaults->DecoColor()->colors) EXPECT_EQ(c, engine::Rgba::White());
+  EXPECT_EQ(Creator().selectedDecoColor, defaults->DecoColor()) << "the default colours come selected";
+
+  Steps confirm;
+  confirm.Click("CreateChildrenColorOkButton").Wait(3).Stir(90).Expect({{"active", "CreateLabelPanel"}}, 60);
+  Play(confirm);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, ">>>>>>> new H: "));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Info, ">>>>>>> child H after : "));
+
+  const slimetoy::MainData stars = slimetoy::DataStorage::GetSlimeData("ChildDeco1");
+  const auto& own = *(*stars.decoData)[0]->childMaterials;
+  const slimetoy::ChildElement* set = Slime().CurDeco();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->childMaterials.size(), own.size());
+  const float H = slimetoy::CommonUtils::GetColorHSV(Slime().textureOverrideColor)[0];
+  const float h0 = slimetoy::CommonUtils::GetColorHSV(own.front()->color.ToRgba())[0];
+  for (size_t i = 0; i < own.size(); ++i) {
+    const float ownHue = slimetoy::CommonUtils::GetColorHSV(own[i]->color.ToRgba())[0];
+    const float hue = slimetoy::CommonUtils::GetColorHSV(slimetoy::MaterialData::ColorOf(*set->childMaterials[i]))[0];
+    float expected = ownHue - h0 + H;
+    expected -= std::floor(expected);
+    EXPECT_NEAR(std::remainder(hue - expected, 1.0f), 0, 2e-3) << "material " << i;
   }
 }
 
