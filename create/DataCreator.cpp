@@ -81,6 +81,7 @@ void DataCreator::OnCreate() {
   if (engine::SceneNode* progress = Part("ProgressSlider")) StirSlider = &progress->AddComponent<SliderEaser>();
   elementsToButtons.clear();
   RegisterHandlers();
+  ShowLabelsInGallery();
 }
 
 void DataCreator::OnStart() {

@@ -209,6 +209,8 @@ class DataCreator : public engine::Component {
   // Hands the live slime over: saved as a new user slime (with the label
   // beside it), the workshop closed, the new slime current.
   void OnCreateDone();
+  // Gives the gallery's rows of user slimes their labels (on creation).
+  void ShowLabelsInGallery();
 
   void OnCreate() override;
   void OnStart() override;

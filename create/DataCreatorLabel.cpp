@@ -7,6 +7,9 @@
 #include "app/FingerPanel.h"
 #include "app/GameManager.h"
 #include "create/DataCreator.h"
+#include "data/SlimeLabel.h"
+#include "gallery/DataUIElement.h"
+#include "gallery/UIGallery.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -27,7 +30,27 @@ bool OnboardingNotDone(const GameManager* gm) {
   return gm && gm->GetOnboardState() <= GameManager::OnboardState::FirstCreate;
 }
 
+// A user slime's row in the gallery shows its label on the row's line
+// "SlimeLabel"; shipped slimes' rows, and slimes without a label, show none.
+void ShowLabelInRow(engine::SceneNode& row, const DataUIElement& entry, UIGallery::Group group) {
+  engine::SceneNode* line = nullptr;
+  for (engine::SceneNode* child : row.Children())
+    if (child->Name() == "SlimeLabel") line = child;
+  auto* text = line ? line->GetComponent<engine::ui::Text>() : nullptr;
+  if (!text) return;
+  text->text = group == UIGallery::Group::User ? SlimeLabel::Load(entry.name) : std::string();
+  line->SetActive(!text->text.empty());
+}
+
 }  // namespace
+
+void DataCreator::ShowLabelsInGallery() {
+  UIGallery* gallery = UIGallery::Instance();
+  if (!gallery) return;
+  gallery->AddRowExtension(ShowLabelInRow);
+  // The gallery built its rows before the workshop was created: once more with the labels.
+  gallery->CreateSlimeList();
+}
 
 void DataCreator::ShowLabelSelection() {
   for (const char* name : {"SlimeImage", "DoneSlimeImage"})

@@ -17,6 +17,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/Text.h"
 #include "tests/create/WorkshopRun.h"
 #include "data/DataStorage.h"
 
@@ -173,6 +174,24 @@ TEST_F(Creation, TwoCreationsMakeTwoSlimesWithTheirChoicesIconsAndLabels) {
   }
   EXPECT_EQ(slimetoy::SlimeLabel::Load(one), "My First Slime");
   EXPECT_EQ(slimetoy::SlimeLabel::Load(two), "Bubble Tea");
+
+  // The gallery's User tab lists both, each with its label under the icon.
+  Slime().ShowSlimeSelection();
+  Steps tab;
+  tab.Wait(3).Click("User").Wait(5).Expect({{"active", "AlbumRow " + one}}).Expect({{"active", "AlbumRow " + two}});
+  Play(tab);
+  for (const auto& [name, label] : std::map<std::string, std::string>{{one, "My First Slime"}, {two, "Bubble Tea"}}) {
+    engine::SceneNode* row = Node("AlbumRow " + name);
+    ASSERT_NE(row, nullptr) << name;
+    engine::SceneNode* line = slimetoy::CommonUtils::FindDeepChild(row, "SlimeLabel");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ActiveInHierarchy()) << name;
+    EXPECT_EQ(line->GetComponent<engine::ui::Text>()->text, label);
+  }
+  // Shipped slimes' rows have no label line shown.
+  engine::SceneNode* shipped = Node("AlbumRow Slime1");
+  ASSERT_NE(shipped, nullptr);
+  EXPECT_FALSE(slimetoy::CommonUtils::FindDeepChild(shipped, "SlimeLabel")->ActiveSelf());
 }
 
 }  // namespace
