@@ -10,6 +10,7 @@
 #include "data/SlimeLabel.h"
 #include "gallery/DataUIElement.h"
 #include "gallery/UIGallery.h"
+#include "ui/FastScroller.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -48,8 +49,13 @@ void DataCreator::ShowLabelsInGallery() {
   UIGallery* gallery = UIGallery::Instance();
   if (!gallery) return;
   gallery->AddRowExtension(ShowLabelInRow);
-  // The gallery built its rows before the workshop was created: once more with the labels.
-  gallery->CreateSlimeList();
+  // The gallery built its first rows before the workshop was created: label those too.
+  FastScroller* list = gallery->GroupScroller(UIGallery::Group::User);
+  if (!list) return;
+  const std::string prefix = "AlbumRow ";
+  for (engine::SceneNode* row : list->Node().Children())
+    if (!row->IsDestroyPending() && row->Name().starts_with(prefix))
+      ShowLabelInRow(*row, DataUIElement(row->Name().substr(prefix.size()), true), UIGallery::Group::User);
 }
 
 void DataCreator::ShowLabelSelection() {

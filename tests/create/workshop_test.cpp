@@ -18,6 +18,7 @@
 #include "data/DataStorage.h"
 #include "data/MainData.h"
 #include "data/MaterialData.h"
+#include "data/SlimeLabel.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
@@ -26,6 +27,7 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/create/WorkshopRun.h"
 
 namespace createtest {
@@ -334,6 +336,26 @@ TEST_F(Workshop, OptionButtonsAreNamedDrawnAndLockedByTheirRecords) {
   } catch (const engine::ArgumentError& e) {
     EXPECT_STREQ(e.what(), "Invalid element type: Odd");
   }
+}
+
+// A user slime saved in an earlier run: its row, built before the workshop
+// exists, shows its label from the start.
+class WorkshopWithAnEarlierSlime : public WorkshopRun {
+ protected:
+  void BeforeLoad() override {
+    engine::files::WriteAtomic(slimetoy::DataStorage::GetPersistentFname("_custom_earlier"),
+                               engine::files::ReadText(engine::files::Join(testsupport::AssetDir(), "Slimes/Slime5.sdata")));
+    slimetoy::SlimeLabel::Save("_custom_earlier", "Old Friend");
+  }
+};
+
+TEST_F(WorkshopWithAnEarlierSlime, ItsGalleryRowShowsItsLabelFromTheStart) {
+  engine::SceneNode* row = Node("AlbumRow _custom_earlier");
+  ASSERT_NE(row, nullptr);
+  engine::SceneNode* line = slimetoy::CommonUtils::FindDeepChild(row, "SlimeLabel");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->ActiveSelf());
+  EXPECT_EQ(line->GetComponent<engine::ui::Text>()->text, "Old Friend");
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ TEST_F(GalleryList, RowExtensionsFillEveryRowOfEveryLaterBuild) {
     EXPECT_EQ(calls[Group::User], 1) << "build " << build;
   }
   engine::SceneNode* row = Row(Group::User, "_custom_mine");
-  ASSERT_EQ(row->ChildCount(), 4u) << "the gallery's three parts, then the label";
-  EXPECT_EQ(row->Child(3)->GetComponent<engine::ui::Text>()->text, "_custom_mine");
+  ASSERT_EQ(row->ChildCount(), 5u) << "the gallery's three parts, the template's label line, then the added part";
+  EXPECT_EQ(row->Child(4)->GetComponent<engine::ui::Text>()->text, "_custom_mine");
   EXPECT_TRUE(DeleteShown(row)) << "the gallery's own parts are untouched";
 }
 
