@@ -199,6 +199,19 @@ TEST_F(SceneTest, InstantiateClonesSubtreeAndComponents) {
   EXPECT_EQ(calls, (std::vector<std::string>{"m.create", "m.enable"}));
 }
 
+// A copy placed as a child of its own original holds what the original had, not itself.
+TEST_F(SceneTest, InstantiateUnderTheOriginalCopiesItOnce) {
+  SceneNode& layer = scene.CreateNode("Layer");
+  layer.CreateChild("C0").AddComponent<Recorder>("c0");
+  calls.clear();
+  SceneNode& copy = scene.Instantiate(layer, &layer);
+  EXPECT_EQ(copy.Parent(), &layer);
+  ASSERT_EQ(layer.ChildCount(), 2u);
+  ASSERT_EQ(copy.ChildCount(), 1u);
+  EXPECT_EQ(copy.Child(0)->Name(), "C0");
+  EXPECT_EQ(calls, (std::vector<std::string>{"c0.create", "c0.enable"}));
+}
+
 TEST_F(SceneTest, SiblingOrderAndPathFind) {
   SceneNode& root = scene.CreateNode("root");
   SceneNode& a = root.CreateChild("a");
