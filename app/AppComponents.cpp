@@ -7,6 +7,8 @@
 #include "ads/AdManager.h"
 #include "app/FingerPanel.h"
 #include "app/GameManager.h"
+#include "app/ImportPanel.h"
+#include "app/SharePanel.h"
 #include "app/Initialization.h"
 #include "app/InitializationData.h"
 #include "app/LoadingHandler.h"
@@ -85,6 +87,13 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     auto& c = AddConfigured<AdManager>(node, j);
     c.settingsPath = json::GetString(j, "settings", c.settingsPath);
     return c;
+  });
+  // On the dialogs "SharePanel" and "ImportPanel" below "PopUpDialog"; no settings.
+  registry.Register("SharePanel", [](SceneNode& node, const Json& j) -> Component& {
+    return AddConfigured<SharePanel>(node, j);
+  });
+  registry.Register("ImportPanel", [](SceneNode& node, const Json& j) -> Component& {
+    return AddConfigured<ImportPanel>(node, j);
   });
   registry.Register("Initialization", [](SceneNode& node, const Json& j) -> Component& {
     return AddConfigured<Initialization>(node, j);

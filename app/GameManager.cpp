@@ -9,6 +9,8 @@
 
 #include "ads/AdManager.h"
 #include "app/FingerPanel.h"
+#include "app/ImportPanel.h"
+#include "app/SharePanel.h"
 #include "create/DataCreator.h"
 #include "data/DataStorage.h"
 #include "data/SlimeDataFormatError.h"
@@ -88,6 +90,7 @@ void GameManager::OnCreate() {
 void GameManager::OnDestroy() {
   if (handlersRegistered_) {
     for (const char* name : {Handlers::OnClickSlimeSelection, Handlers::OnCreateStart, Handlers::OnShareClose,
+                             Handlers::OnShareClick, Handlers::OnImportClick,
                              Handlers::ChangeToSavedSlime, Handlers::CloseDeletePanel,
                              Handlers::OnFilenameInputEndEdit, Handlers::OnSave, Handlers::OnLoad})
       engine::ui::UnregisterHandler(name);
@@ -156,6 +159,11 @@ void GameManager::CreateFromScene() {
   PopUpDialog = CanvasNodeNamed("PopUpDialog");
   SetActive(PopUpDialog, true);
   CloseAllDialogs();
+  if (PopUpDialog)
+    for (engine::SceneNode* dialog : PopUpDialog->Children()) {
+      if (auto* share = dialog->GetComponent<SharePanel>()) sharePanel = share;
+      if (auto* import = dialog->GetComponent<ImportPanel>()) importPanel = import;
+    }
 
   CreateBowl = SceneNodeNamed(*this, "CreateBowl");
   SetActive(CreateBowl, false);
@@ -198,6 +206,8 @@ void GameManager::RegisterHandlers() {
   RegisterHandler(Handlers::OnClickSlimeSelection, [this](const HandlerCall&) { OnClickSlimeSelection(); });
   RegisterHandler(Handlers::OnCreateStart, [this](const HandlerCall&) { OnCreateStart(); });
   RegisterHandler(Handlers::OnShareClose, [this](const HandlerCall&) { OnShareClose(); });
+  RegisterHandler(Handlers::OnShareClick, [this](const HandlerCall&) { OnShareClick(); });
+  RegisterHandler(Handlers::OnImportClick, [this](const HandlerCall&) { OnImportClick(); });
   RegisterHandler(Handlers::ChangeToSavedSlime, [this](const HandlerCall&) { ChangeToSavedSlime(); });
   RegisterHandler(Handlers::CloseDeletePanel, [this](const HandlerCall&) { SetActive(DeletePanel, false); });
   RegisterHandler(Handlers::OnFilenameInputEndEdit,

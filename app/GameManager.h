@@ -52,6 +52,8 @@ class ScrollView;
 namespace slimetoy {
 
 class DataCreator;
+class ImportPanel;
+class SharePanel;
 class UIGallery;
 
 class GameManager : public SlimeSimulation {
@@ -80,6 +82,8 @@ class GameManager : public SlimeSimulation {
     static constexpr const char* OnClickSlimeSelection = "GameManager.OnClickSlimeSelection";
     static constexpr const char* OnCreateStart = "GameManager.OnCreateStart";
     static constexpr const char* OnShareClose = "GameManager.OnShareClose";
+    static constexpr const char* OnShareClick = "GameManager.OnShareClick";    // share the current slime
+    static constexpr const char* OnImportClick = "GameManager.OnImportClick";  // the import dialog
     static constexpr const char* ChangeToSavedSlime = "GameManager.ChangeToSavedSlime";  // the gallery's way out
     static constexpr const char* CloseDeletePanel = "GameManager.CloseDeletePanel";  // the delete dialog's No
     static constexpr const char* OnFilenameInputEndEdit = "GameManager.OnFilenameInputEndEdit";
@@ -107,6 +111,8 @@ class GameManager : public SlimeSimulation {
   engine::SceneNode* BusyPanel = nullptr;
   engine::SceneNode* MainMenu = nullptr;
   engine::SceneNode* DeveloperPanel = nullptr;
+  SharePanel* sharePanel = nullptr;    // the dialog "SharePanel" below PopUpDialog, if the scene has it
+  ImportPanel* importPanel = nullptr;  // the dialog "ImportPanel" below PopUpDialog, if the scene has it
   bool isFirstRun = false;        // from the first launch on this install until the process ends
   engine::DateTime firstRunTime;  // the first run's moment (UTC)
   bool isChangeInProgress = false;
@@ -193,6 +199,9 @@ class GameManager : public SlimeSimulation {
   // replaces another's files.
   void InitSlimeAndSave(const std::string& label = {});
   void TempSaveSlime() { InitSlimeAndSave(); }
+  // A name for a new user slime (DataStorage::CreateUserFname) that no slime
+  // or icon file of the user's has yet.
+  static std::string NewUserSlimeName();
   // RenderSlimeIcon(256) as a JPEG (quality 75) at `path`, replacing any file there.
   void SaveIcon(const std::string& path);
   // The icon camera's picture of the layers "Default" and "ChildAddIn".
@@ -215,7 +224,15 @@ class GameManager : public SlimeSimulation {
   // --- Menu handlers ---------------------------------------------------------------
   void OnClickSlimeSelection();  // the gallery button (an interstitial may show first)
   void OnCreateStart();          // the create button
-  void OnShareClose();           // InitPlayMode
+  // Closes the share dialog: back to play (InitPlayMode), or, when it was
+  // opened from the gallery, back to the gallery.
+  void OnShareClose();
+  // The share dialog for the current slime (the preference "slimeName").
+  void OnShareClick();
+  // The share dialog for a gallery entry.
+  void OnShareSlimeClick(const DataUIElement& slime);
+  // The import dialog.
+  void OnImportClick();
 
   // --- Authoring (the developer panel; writes into the asset folder) ----------------
   void OnFilenameInputEndEdit(const std::string& text);

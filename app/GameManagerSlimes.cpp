@@ -12,6 +12,8 @@
 #include "ads/AdManager.h"
 #include "app/FingerPanel.h"
 #include "app/GameManager.h"
+#include "app/ImportPanel.h"
+#include "app/SharePanel.h"
 #include "create/DataCreator.h"
 #include "data/DataStorage.h"
 #include "data/SlimeDataFormatError.h"
@@ -150,15 +152,7 @@ engine::FrameTask GameManager::WaitForChangeSlime(int maxWait) {
 void GameManager::InitSlimeAndSave(const std::string& label) {
   // A creation after an earlier one in the same run gets a name of its own
   // (never the earlier one's files); a name typed on the developer panel stays.
-  if (!slimeName || slimeName == savedCreationName_) {
-    std::string name = DataStorage::CreateUserFname();
-    // Two saves within the clock's resolution must not share a name either.
-    for (int n = 2; engine::files::Exists(DataStorage::GetPersistentFname(name)) ||
-                    engine::files::Exists(DataStorage::GetPersistentIconFname(name));
-         ++n)
-      name = DataStorage::CreateUserFname() + "_" + std::to_string(n);
-    slimeName = name;
-  }
+  if (!slimeName || slimeName == savedCreationName_) slimeName = NewUserSlimeName();
   const std::string path = DataStorage::GetPersistentFname(*slimeName);
   DataStorage::Save(path, *this);
   SaveIcon(DataStorage::GetPersistentIconFname(*slimeName));
@@ -173,6 +167,16 @@ void GameManager::InitSlimeAndSave(const std::string& label) {
   engine::Prefs::Save();
   if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
   engine::log::Info("Saved slime to: " + path);
+}
+
+std::string GameManager::NewUserSlimeName() {
+  std::string name = DataStorage::CreateUserFname();
+  // Two saves within the clock's resolution must not share a name either.
+  for (int n = 2; engine::files::Exists(DataStorage::GetPersistentFname(name)) ||
+                  engine::files::Exists(DataStorage::GetPersistentIconFname(name));
+       ++n)
+    name = DataStorage::CreateUserFname() + "_" + std::to_string(n);
+  return name;
 }
 
 std::shared_ptr<engine::Texture2D> GameManager::RenderSlimeIcon(int squareSize) {
@@ -270,7 +274,30 @@ void GameManager::OnCreateStart() {
   creator->OnCreateAfterAd();
 }
 
-void GameManager::OnShareClose() { InitPlayMode(); }
+void GameManager::OnShareClose() {
+  // From the gallery, play would show a hidden slime that was not picked.
+  if (appState == AppState::Select) {
+    SetActive(sharePanel ? &sharePanel->Node() : nullptr, false);
+    return;
+  }
+  InitPlayMode();
+}
+
+void GameManager::OnShareClick() {
+  OnShareSlimeClick(ResolveSlime(engine::Prefs::GetString("slimeName", DEFAULT_SLIME_NAME)));
+}
+
+void GameManager::OnShareSlimeClick(const DataUIElement& slime) {
+  if (!sharePanel) return;
+  CloseAllDialogs();
+  sharePanel->Open(slime.name);
+}
+
+void GameManager::OnImportClick() {
+  if (!importPanel) return;
+  CloseAllDialogs();
+  importPanel->Open();
+}
 
 // --- Authoring -------------------------------------------------------------------
 

@@ -148,6 +148,28 @@ std::string DataStorage::GetBase64CompressedSlimeData(const std::string& name) {
   return EncodeShareString(read.bytes);
 }
 
+std::string DataStorage::GetVerifiedShareString(const std::string& name) {
+  auto decodes = [](const std::vector<uint8_t>& bytes) {
+    try {
+      nrbf::Decode(bytes);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const std::string path = SolveSlimeFilename(name);
+  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
+  if (!read.Ok()) throw engine::FileNotFoundError("Unable to open file: " + name);
+  if (decodes(read.bytes)) return EncodeShareString(read.bytes);
+  const std::string shipped = GetAssetFname(name);
+  if (path != shipped && engine::files::Exists(shipped)) {
+    commonutils_io::ReadResult fallback = commonutils_io::ReadFromFile(shipped);
+    if (fallback.Ok() && decodes(fallback.bytes)) return EncodeShareString(fallback.bytes);
+  }
+  throw SlimeDataFormatError("Cannot share " + name + ": its file " + path +
+                             " is damaged (it does not decode as a slime), so its share string could not be imported");
+}
+
 MainData DataStorage::CreateSlimeDataFromBase64Compressed(const std::string& b64str) {
   return CreateSlimeDataFromBytes(DecodeShareString(b64str, kMaxShareInflatedSize));
 }

@@ -72,6 +72,12 @@ class DataStorage {
   // SolveSlimeFilename(name) selects. Throws engine::FileNotFoundError
   // "Unable to open file: " + name when it cannot be read.
   static std::string GetBase64CompressedSlimeData(const std::string& name);
+  // The share string of the file the named slime loads from, once that file
+  // is known to decode (a damaged user copy gives way to the shipped file, as
+  // in GetSlimeData), so no one is handed a string that import refuses.
+  // engine::FileNotFoundError "Unable to open file: " + name when there is no
+  // file; SlimeDataFormatError "Cannot share NAME: ..." when it does not decode.
+  static std::string GetVerifiedShareString(const std::string& name);
   // Decodes a share string into a record (the import without applying it).
   // Throws engine::FormatError for malformed Base64, corrupt or oversized
   // compressed data, and SlimeDataFormatError for an undecodable slime.

@@ -1,7 +1,7 @@
 // The DataStorage operations that capture from or apply to the live slime.
 #include "data/DataStorage.h"
 #include "data/MainData.h"
-#include "data/MissingMaterialElementException.h"
+#include "data/ShareImport.h"
 
 namespace slimetoy {
 
@@ -15,14 +15,7 @@ void DataStorage::Load(const std::string& name, SlimeSimulation& slimer) {
 }
 
 void DataStorage::CreateSlimeFromBase64Compressed(const std::string& b64str, SlimeSimulation& slimer) {
-  MainData data = CreateSlimeDataFromBase64Compressed(b64str);
-  // Share strings come from elsewhere: an asset this install lacks is an error,
-  // not a warning, so a half-matching slime is never shown.
-  struct Raise {
-    Raise() { MissingMaterialElementException::isEnabled = true; }
-    ~Raise() { MissingMaterialElementException::isEnabled = false; }
-  } raise;
-  data.Apply(slimer);
+  ApplySharedSlime(CreateSlimeDataFromBase64Compressed(b64str), slimer);
 }
 
 }  // namespace slimetoy

@@ -36,7 +36,7 @@ std::vector<uint8_t> DeflateRaw(std::span<const uint8_t> bytes, int level) {
 }
 
 std::vector<uint8_t> InflateRaw(std::span<const uint8_t> bytes, size_t maxSize) {
-  if (bytes.size() > 0x7FFFFFFF) throw engine::FormatError("Compressed data too large");
+  if (bytes.size() > 0x7FFFFFFF) throw InflateLimitError("Compressed data too large");
   z_stream z{};
   if (inflateInit2(&z, kRawWindowBits) != Z_OK) throw engine::Error("Cannot start the decompressor");
   std::vector<uint8_t> out;
@@ -56,7 +56,7 @@ std::vector<uint8_t> InflateRaw(std::span<const uint8_t> bytes, size_t maxSize) 
     size_t got = sizeof chunk - z.avail_out;
     if (out.size() + got > maxSize) {
       inflateEnd(&z);
-      throw engine::FormatError("Compressed data expands to more than " + std::to_string(maxSize) +
+      throw InflateLimitError("Compressed data expands to more than " + std::to_string(maxSize) +
                                 " bytes; refusing it");
     }
     out.insert(out.end(), chunk, chunk + got);

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "engine/input/FingerInput.h"
+#include "engine/core/SceneNode.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 
 namespace engine {
 namespace {
@@ -107,6 +109,14 @@ void InputRouter::KeyDown(ui::Key key) {
 bool InputRouter::WantsText() {
   ui::EventSystem* es = ui::EventSystem::current();
   return es && es->WantsTextInput();
+}
+
+std::optional<std::string> InputRouter::SelectedFieldText() {
+  ui::EventSystem* es = ui::EventSystem::current();
+  SceneNode* selected = es ? es->Selected() : nullptr;
+  ui::InputField* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
+  if (!field || !field->isFocused()) return std::nullopt;
+  return field->text();
 }
 
 void InputRouter::Reset() { gPointers.fill(Pointer{}); }

@@ -8,6 +8,8 @@
 // FingerInput use them. Main thread only.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -43,6 +45,8 @@ class InputRouter {
   static void KeyDown(ui::Key key);
   // Whether the interface wants typed text now (an input field is selected).
   static bool WantsText();
+  // The text of the selected input field; nullopt when none is selected.
+  static std::optional<std::string> SelectedFieldText();
 
   // Forgets every finger without lifting anything (tests).
   static void Reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/input/KeyState.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/InputRouter.h"
 
 namespace engine {
@@ -52,6 +53,15 @@ void SdlInput::LiftAll() {
 bool SdlInput::IsKeyName(std::string_view name) {
   return !name.empty() && SDL_GetKeyFromName(std::string(name).c_str()) != SDLK_UNKNOWN;
 }
+
+namespace {
+
+bool IsCtrlOnly(const SDL_Event& e) {
+  const uint16_t mod = e.key.keysym.mod;
+  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
+
+}  // namespace
 
 bool SdlInput::OfferKey(const SDL_Event& e) const {
   if (!keyHandler_ || e.key.repeat) return false;
@@ -185,6 +195,15 @@ SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
         case SDLK_DOWN: InputRouter::KeyDown(ui::Key::Down); break;
         case SDLK_HOME: InputRouter::KeyDown(ui::Key::Home); break;
         case SDLK_END: InputRouter::KeyDown(ui::Key::End); break;
+        // A field has no selection of its own: Ctrl+C copies all of its text.
+        case SDLK_c:
+          if (IsCtrlOnly(e) && InputRouter::WantsText())
+            if (auto text = InputRouter::SelectedFieldText()) clipboard::SetText(*text);
+          break;
+        case SDLK_v:
+          if (IsCtrlOnly(e) && InputRouter::WantsText())
+            if (auto text = clipboard::GetText(); text && !text->empty()) InputRouter::Text(*text);
+          break;
         default: break;
       }
       return Result::None;

@@ -15,6 +15,7 @@ InputField::InputField(const InputField& o)
       textComponent(o.textComponent.CopyFor(o.Node())),
       placeholder(o.placeholder.CopyFor(o.Node())),
       characterLimit(o.characterLimit),
+      readOnly(o.readOnly),
       caretColor(o.caretColor),
       caretBlinkRate(o.caretBlinkRate),
       onValueChangedHandlers(o.onValueChangedHandlers),
@@ -122,7 +123,7 @@ void InputField::OnPointerDown(PointerEventData& e) {
 }
 
 void InputField::OnTextInput(std::string_view utf8) {
-  if (!focused_ || !IsInteractable()) return;
+  if (!focused_ || !IsInteractable() || readOnly) return;
   const size_t have = CodePointCount(text_);
   const size_t room = characterLimit > 0 ? (have >= static_cast<size_t>(characterLimit) ? 0 : characterLimit - have)
                                          : SIZE_MAX;
@@ -140,7 +141,7 @@ void InputField::OnKeyDown(Key key) {
   blinkStart_ = Time::UnscaledNow();
   switch (key) {
     case Key::Backspace:
-      if (caret_ > 0) {
+      if (caret_ > 0 && !readOnly) {
         const size_t from = PrevCodePoint(text_, caret_);
         text_.erase(from, caret_ - from);
         caret_ = from;
@@ -149,7 +150,7 @@ void InputField::OnKeyDown(Key key) {
       }
       break;
     case Key::Delete:
-      if (caret_ < text_.size()) {
+      if (caret_ < text_.size() && !readOnly) {
         text_.erase(caret_, NextCodePoint(text_, caret_) - caret_);
         Refresh();
         Changed();

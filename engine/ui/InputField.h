@@ -8,7 +8,9 @@
 // breaks are not accepted; characterLimit (code points, 0 = none) is kept.
 // The text component shows the text (scrolled so the caret stays in view;
 // give its parent a RectMask to clip it) and the placeholder shows while the
-// text is empty.
+// text is empty. A readOnly field still takes the focus and moves its caret
+// (so its text can be read through and copied whole) but takes no typing,
+// erasing or pasting; SetText still changes it.
 #pragma once
 
 #include <string>
@@ -29,6 +31,7 @@ class InputField : public Cloneable<InputField, Selectable> {
   Ref<Text> textComponent;
   Ref<Graphic> placeholder;
   int characterLimit = 0;
+  bool readOnly = false;
   Rgba caretColor{0.3f, 0.3f, 0.4f, 1};
   float caretBlinkRate = 0.85f;  // blinks per second; 0: steady
   Event<std::string> onValueChanged;

@@ -321,6 +321,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     SetPath(c.textComponent, j, "textComponent");
     SetPath(c.placeholder, j, "placeholder");
     c.characterLimit = json::GetInt(j, "characterLimit", c.characterLimit);
+    c.readOnly = json::GetBool(j, "readOnly", c.readOnly);
     c.caretColor = GetColor(j, "caretColor", c.caretColor);
     c.caretBlinkRate = json::GetFloat(j, "caretBlinkRate", c.caretBlinkRate);
     c.SetTextWithoutNotify(json::GetString(j, "text", c.text()));

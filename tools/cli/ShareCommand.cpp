@@ -14,13 +14,13 @@ int Share(const std::vector<std::string>& args) {
     return 2;
   }
   engine::log::SetStderr(false);  // failures reach standard error once, as the command's error
-  std::cout << DataStorage::GetBase64CompressedSlimeData(args[0]) << "\n";
+  std::cout << DataStorage::GetVerifiedShareString(args[0]) << "\n";
   return 0;
 }
 
 const CommandRegistration registration(
     {"share", "share NAME",
-     "prints the share string of the slime NAME (the user's file, else the shipped one)", Share});
+     "prints the share string of the slime NAME (the user's file, else the shipped one); refuses a file that does not decode", Share});
 
 }  // namespace
 }  // namespace slimetoy::cli

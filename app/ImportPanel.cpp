@@ -1,0 +1,157 @@
+#include "app/ImportPanel.h"
+
+#include <exception>
+
+#include "app/GameManager.h"
+#include "data/DataStorage.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneNode.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toast.h"
+#include "gallery/UIGallery.h"
+#include "util/CommonUtils.h"
+
+namespace slimetoy {
+namespace {
+
+constexpr const char* kAskForString =
+    "Paste a share string: Paste takes it from the clipboard, or press Ctrl+V in the field.";
+constexpr const char* kPreviewShown = "Here it is: give it a poke! Keep saves it as a new slime.";
+
+}  // namespace
+
+void ImportPanel::OnCreate() {
+  auto listen = [this](const char* name, auto action) {
+    if (auto* button = CommonUtils::DeepChild<engine::ui::Button>(&Node(), name)) button->onClick.AddListener(action);
+  };
+  listen("ImportPasteButton", [this] { Paste(); });
+  listen("ImportKeepButton", [this] { Keep(); });
+  listen("ImportCancelButton", [this] { Cancel(); });
+  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField"))
+    field->onValueChanged.AddListener([this](const std::string&) {
+      if (!opening_) fieldChanged_ = true;
+    });
+}
+
+void ImportPanel::Open() {
+  GameManager* gm = GameManager::Instance();
+  previous_.reset();
+  if (gm) previous_.emplace(*gm);
+  previewShown_ = false;
+  check_ = ShareCheck{};
+  Node().SetActive(true);
+  opening_ = true;
+  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField")) field->SetText("");
+  opening_ = false;
+  fieldChanged_ = false;
+  SetKeepable(false);
+  Say(kAskForString);
+}
+
+bool ImportPanel::Preview(const std::string& text) {
+  check_ = CheckShareString(text);
+  GameManager* gm = GameManager::Instance();
+  if (check_.Ok() && gm) {
+    try {
+      ApplySharedSlime(*check_.data, *gm);
+      previewShown_ = true;
+      SetKeepable(true);
+      Say(kPreviewShown);
+      return true;
+    } catch (const std::exception& e) {  // checked before, so only a fault of ours lands here
+      engine::log::Error(std::string("Cannot show the imported slime: ") + e.what());
+      check_ = ShareCheck{ShareRefusal::MissingAsset, std::string("This slime cannot be shown: ") + e.what(), {}};
+    }
+  }
+  RestorePrevious();
+  SetKeepable(false);
+  Say(check_.refusal == ShareRefusal::Empty ? kAskForString : check_.message);
+  if (check_.refusal != ShareRefusal::Empty) engine::log::Info("Share string refused: " + check_.message);
+  return false;
+}
+
+bool ImportPanel::Paste() {
+  std::string why;
+  std::optional<std::string> text = engine::clipboard::GetText(&why);
+  if (!text) {
+    engine::log::Warning("Cannot read the clipboard: " + why);
+    Say("Cannot read the clipboard (" + why + "): type or paste the string into the field.");
+    return false;
+  }
+  if (text->empty()) {
+    Say("The clipboard holds no text. Copy a share string first.");
+    return false;
+  }
+  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField")) {
+    opening_ = true;  // checked right here
+    field->SetText(*text);
+    opening_ = false;
+    fieldChanged_ = false;
+    return Preview(field->text());
+  }
+  return Preview(*text);
+}
+
+std::string ImportPanel::Keep() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !previewShown_ || !check_.Ok()) return "";
+  const std::string name = GameManager::NewUserSlimeName();
+  const std::string path = DataStorage::GetPersistentFname(name);
+  try {
+    // The icon first: a slime file is written only with its picture ready.
+    std::vector<uint8_t> icon = engine::ImageCodec::EncodeJpeg(*gm->RenderSlimeIcon(GameManager::ICON_SIZE),
+                                                               GameManager::ICON_JPEG_QUALITY);
+    DataStorage::Save(path, *check_.data, icon);
+  } catch (const std::exception& e) {
+    engine::log::Error("Cannot save the imported slime to " + path + ": " + e.what());
+    Say(std::string("Cannot save it: ") + e.what());
+    return "";
+  }
+  engine::log::Info("Imported slime saved to: " + path);
+  engine::Prefs::SetString("slimeName", name);
+  engine::Prefs::Save();
+  previewShown_ = false;  // it stays: nothing to put back
+  previous_.reset();
+  if (UIGallery* gallery = UIGallery::Instance()) gallery->CreateSlimeList();
+  gm->InitPlayMode();  // closes the panel
+  engine::ui::Toast::Show("Saved as a new slime", 2.0f);
+  return name;
+}
+
+void ImportPanel::Cancel() { Node().SetActive(false); }
+
+void ImportPanel::OnUpdate() {
+  // Typing and pasting arrive in pieces: one check of the whole text per frame.
+  if (!fieldChanged_) return;
+  fieldChanged_ = false;
+  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField")) Preview(field->text());
+}
+
+void ImportPanel::OnDisable() {
+  fieldChanged_ = false;
+  RestorePrevious();
+}
+
+void ImportPanel::RestorePrevious() {
+  if (!previewShown_) return;
+  previewShown_ = false;
+  GameManager* gm = GameManager::Instance();
+  if (gm && previous_) previous_->Apply(*gm);
+}
+
+void ImportPanel::SetKeepable(bool on) {
+  if (auto* keep = CommonUtils::DeepChild<engine::ui::Button>(&Node(), "ImportKeepButton")) keep->interactable = on;
+}
+
+void ImportPanel::Say(std::string message) {
+  message_ = std::move(message);
+  if (auto* text = CommonUtils::DeepChild<engine::ui::Text>(&Node(), "ImportMessage")) text->text = message_;
+}
+
+}  // namespace slimetoy
