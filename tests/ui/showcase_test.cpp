@@ -310,6 +310,25 @@ TEST_F(ShowcaseTest, TypedTextArrivesInTheInputField) {
   EXPECT_GT(dark, 40);
 }
 
+TEST_F(ShowcaseTest, AReadOnlyFieldTakesTheFocusAndTheCaretButNoEdits) {
+  InputField& field = Get<InputField>("NameInput");
+  field.SetText("Goopy");
+  field.readOnly = true;
+  auto p = Ptr();
+  p.Click(CentreOf(*scene, "NameInput"));
+  ASSERT_TRUE(field.isFocused()) << "it can still be read through";
+  EXPECT_EQ(field.CaretPosition(), 5u);
+  es->TextInput("x");
+  es->KeyDown(Key::Backspace);
+  es->KeyDown(Key::Left);
+  es->KeyDown(Key::Delete);
+  uitest::Frame(*scene);
+  EXPECT_EQ(field.text(), "Goopy");
+  EXPECT_EQ(field.CaretPosition(), 4u) << "the caret still moves";
+  field.SetText("Set by code");
+  EXPECT_EQ(field.text(), "Set by code");
+}
+
 TEST_F(ShowcaseTest, AFadedGroupBlocksInputUntilItIsUnfaded) {
   const Vec2 faded = CentreOf(*scene, "FadedButton");
   const std::string before = demo->lastStatus;

@@ -1,0 +1,179 @@
+// [App][Share] The share and import dialogs in the real main scene, played
+// through their controls as a user would, headless.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ImportPanel.h"
+#include "app/SharePanel.h"
+#include "data/DataStorage.h"
+#include "data/MainData.h"
+#include "data/NrbfEncoder.h"
+#include "data/RawDeflate.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Toast.h"
+#include "gallery/UIGallery.h"
+#include "tests/app/GameSceneRun.h"
+#include "util/Base64.h"
+#include "util/CommonUtils.h"
+
+namespace {
+
+using slimetoy::DataStorage;
+using slimetoy::GameManager;
+
+// Every file of a folder with its bytes, but the log (which a run appends to).
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file() && e.path().filename().string().rfind("slimetoy.log", 0) != 0)
+      files[std::filesystem::relative(e.path(), root).string()] = engine::files::ReadBytes(e.path().string());
+  return files;
+}
+
+// `slimetoy-cli dump FILE` as it prints it.
+std::string Dump(const std::string& file, const testsupport::TempDir& dir) {
+  const std::string out = dir.File("dump.json");
+  const std::string cmd = "'" + testsupport::AssetDir() + "/../slimetoy-cli' --assets '" + testsupport::AssetDir() +
+                          "' dump '" + file + "' >'" + out + "' 2>/dev/null";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+  return engine::files::ReadText(out);
+}
+
+// A script step that types `text` into the focused field, as JSON.
+std::string TypeStep(const std::string& text) { return nlohmann::json{{"type", text}}.dump(); }
+
+class SharePanelsTest : public apptest::GameSceneRun {
+ protected:
+  void BeforeLoad() override {
+    MarkFirstRunDone();
+    engine::Prefs::SetString("slimeName", "Slime4");
+  }
+  slimetoy::SharePanel& Share() { return *Slime().sharePanel; }
+  slimetoy::ImportPanel& Import() { return *Slime().importPanel; }
+  bool Active(const char* name) {
+    engine::SceneNode* n = slimetoy::CommonUtils::FindInCanvas(name);
+    return n && n->ActiveInHierarchy();
+  }
+  bool Interactable(const char* name) {
+    return slimetoy::CommonUtils::FindInCanvas(name)->GetComponent<engine::ui::Button>()->interactable;
+  }
+  // The live slime as its file would hold it, but its lights (a turning light turns on).
+  std::vector<uint8_t> LiveSlime() {
+    slimetoy::MainData now(Slime());
+    now.lightData.reset();
+    return slimetoy::nrbf::Encode(now);
+  }
+  // The import dialog open with `text` typed into its field.
+  void ImportTyped(const std::string& text) {
+    Play(R"({"steps": [{"click": "ImportButton"}, {"click": "ImportField"}, )" + TypeStep(text) +
+         R"(, {"wait": 2}]})");
+  }
+};
+
+TEST_F(SharePanelsTest, ShareThenImportRoundTripsTheSlimeAsANewUserSlime) {
+  Play(R"({"steps": [{"wait": 2}, {"click": "ShareButton"}, {"wait": 1}]})");
+  ASSERT_TRUE(Active("SharePanel"));
+  const std::string share = Share().ShareString();
+  EXPECT_EQ(Share().SlimeName(), "Slime4") << "the current slime";
+  EXPECT_EQ(share, DataStorage::GetVerifiedShareString("Slime4"));
+  EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ShareString")->GetComponent<engine::ui::InputField>()->text(), share);
+  EXPECT_TRUE(Interactable("ShareCopyButton"));
+  Play(R"({"steps": [{"click": "ShareCloseButton"}, {"wait": 1}]})");
+  EXPECT_FALSE(Active("SharePanel"));
+  EXPECT_EQ(Slime().GetAppState(), slimetoy::AppState::Play);
+
+  const auto before = Snapshot(data.Path());
+  ImportTyped(share);
+  ASSERT_TRUE(Import().LastCheck().Ok()) << Import().Message();
+  EXPECT_TRUE(Interactable("ImportKeepButton"));
+  Play(R"({"steps": [{"click": "ImportKeepButton"}, {"wait": 2}]})");
+  EXPECT_FALSE(Active("ImportPanel"));
+
+  const std::string name = engine::Prefs::GetString("slimeName");
+  ASSERT_TRUE(name.starts_with("_custom_")) << name;
+  auto after = Snapshot(data.Path());
+  const std::string file = "Slimes/" + name + ".sdata", icon = "Icons/" + name + ".jpg";
+  ASSERT_TRUE(after.count(file) && after.count(icon));
+  for (const auto& [path, bytes] : before)
+    if (path != "prefs.json") {
+      EXPECT_EQ(after[path], bytes) << path << " changed";
+    }
+  EXPECT_EQ(Dump(data.File(file), data), Dump(DataStorage::GetAssetFname("Slime4"), data));
+  EXPECT_EQ(after[file], engine::files::ReadBytes(DataStorage::GetAssetFname("Slime4"))) << "the very file shared";
+  auto picture = engine::ImageCodec::DecodeJpeg(after[icon]);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), GameManager::ICON_SIZE);
+  EXPECT_TRUE(slimetoy::UIGallery::Instance()->nameToSlimeDict.count(name)) << "listed in the gallery";
+}
+
+TEST_F(SharePanelsTest, RefusedStringsSayWhyAndWriteNothing) {
+  Frames(2);
+  const std::vector<uint8_t> slimeBefore = LiveSlime();
+  const auto filesBefore = Snapshot(data.Path());
+  slimetoy::MainData missing = slimetoy::DataStorage::GetSlimeData("Slime2");
+  missing.slimeMat1->normalTx = std::string("Bumpy9");
+  const std::vector<uint8_t> bomb(DataStorage::kMaxShareInflatedSize + 1, 0);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string says;
+  };
+  for (const Case& c : {
+           Case{"NotAShareString", "slime://abc", "That is not a share string: \":\" is never in one"},
+           Case{"Corrupt", "AAAAAAAAAAAA", "That share string is damaged: its data does not unpack."},
+           Case{"TooLarge", slimetoy::commonutils_io::Base64UriSafeEncode(slimetoy::DeflateRaw(bomb, 9)),
+                "That share string is too large"},
+           Case{"MissingTexture",
+                slimetoy::commonutils_io::Base64UriSafeEncode(slimetoy::DeflateRaw(slimetoy::nrbf::Encode(missing))),
+                "This slime needs the texture \"Bumpy9\", which this version of the toy does not have."},
+       }) {
+    // A good slime shows first, so each refusal must also take it away again.
+    ImportTyped(DataStorage::GetVerifiedShareString("Slime2"));
+    ASSERT_TRUE(Import().LastCheck().Ok()) << c.name;
+    EXPECT_NE(LiveSlime(), slimeBefore) << c.name << ": the preview shows";
+    Play(R"({"steps": [{"click": "ImportField"}, )" + TypeStep(std::string(1, 'x')) + R"(, {"wait": 1}]})");
+    auto* field = slimetoy::CommonUtils::FindInCanvas("ImportField")->GetComponent<engine::ui::InputField>();
+    field->SetText(c.text);
+    Frames(1);
+    EXPECT_FALSE(Import().LastCheck().Ok()) << c.name;
+    EXPECT_NE(Import().Message().find(c.says), std::string::npos) << c.name << ": " << Import().Message();
+    EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ImportMessage")->GetComponent<engine::ui::Text>()->text,
+              Import().Message());
+    EXPECT_FALSE(Interactable("ImportKeepButton")) << c.name;
+    EXPECT_EQ(Import().Keep(), "") << c.name;
+    EXPECT_EQ(LiveSlime(), slimeBefore) << c.name << ": the slime from before is back";
+    Play(R"({"steps": [{"click": "ImportCancelButton"}, {"wait": 1}]})");
+    EXPECT_FALSE(Active("ImportPanel")) << c.name;
+    EXPECT_EQ(Snapshot(data.Path()), filesBefore) << c.name << ": the data folder changed";
+  }
+}
+
+TEST_F(SharePanelsTest, ADamagedSlimeIsNotSharedAndHeadlessCopySaysWhy) {
+  engine::files::WriteAtomic(DataStorage::GetPersistentFname("_custom_broken"), std::string("not a slime"));
+  Frames(2);
+  EXPECT_FALSE(Share().Open("_custom_broken"));
+  Frames(1);
+  EXPECT_EQ(Share().ShareString(), "");
+  EXPECT_FALSE(Interactable("ShareCopyButton"));
+  EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ShareString")->GetComponent<engine::ui::InputField>()->text(), "");
+  EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ShareMessage")->GetComponent<engine::ui::Text>()->text,
+            "Cannot share it: its file is damaged.");
+
+  ASSERT_TRUE(Share().Open("Slime1"));
+  EXPECT_FALSE(Share().Copy()) << "no clipboard without a window";
+  auto* toast = engine::ui::Toast::Find(engine::SceneManager::ActiveScene());
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->Message(), "Cannot copy: no window: the toy runs headless");
+}
+
+}  // namespace
