@@ -24,6 +24,13 @@ constexpr const char* kAskForString =
     "Paste a share string: Paste takes it from the clipboard, or press Ctrl+V in the field.";
 constexpr const char* kPreviewShown = "Here it is: give it a poke! Keep saves it as a new slime.";
 
+// The node or one above it goes with the scene (or on its own): no slime to put back then.
+bool Going(const engine::SceneNode* node) {
+  for (; node; node = node->Parent())
+    if (node->IsDestroyPending()) return true;
+  return false;
+}
+
 }  // namespace
 
 void ImportPanel::OnCreate() {
@@ -142,7 +149,7 @@ void ImportPanel::RestorePrevious() {
   if (!previewShown_) return;
   previewShown_ = false;
   GameManager* gm = GameManager::Instance();
-  if (gm && previous_) previous_->Apply(*gm);
+  if (gm && previous_ && !Going(&Node()) && !Going(&gm->Node())) previous_->Apply(*gm);
 }
 
 void ImportPanel::SetKeepable(bool on) {
