@@ -1,15 +1,27 @@
 // Fuzzes share-string import: URL-safe Base64, bounded raw inflate, then the
 // slime file decoder, as DataStorage::CreateSlimeDataFromBase64Compressed
-// runs them. Any input must import or raise a format error.
+// runs them, and the import dialog's whole check (CheckShareString, with the
+// asset look-ups in a small asset folder). Any input must import or raise a
+// format error, and the check must give a slime or a message, never both.
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "data/DataStorage.h"
 #include "data/NrbfDecoder.h"
+#include "data/ShareImport.h"
 #include "data/ShareString.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Resources.h"
+#include "fuzz/FuzzAssets.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::QuietLog();
+  fuzzsupport::AssetFolder();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -18,5 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     slimetoy::nrbf::Decode(bytes);
   } catch (const engine::FormatError&) {  // SlimeDataFormatError included
   }
+  slimetoy::ShareCheck check = slimetoy::CheckShareString(text);
+  if (check.Ok() != check.data.has_value() || check.Ok() != check.message.empty()) std::abort();
+  engine::Resources::UnloadUnusedAssets();
   return 0;
 }

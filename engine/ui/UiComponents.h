@@ -31,7 +31,7 @@
 //                  ("LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"),
 //                  "fillRect", "handleRect", "onValueChanged"
 //   InputField     + "text", "textComponent", "placeholder", "characterLimit",
-//                  "caretColor", "caretBlinkRate", "onValueChanged", "onEndEdit"
+//                  "readOnly", "caretColor", "caretBlinkRate", "onValueChanged", "onEndEdit"
 //   ScrollView     "content", "viewport", "horizontal", "vertical", "movementType"
 //                  ("Unrestricted", "Elastic", "Clamped"), "elasticity", "inertia",
 //                  "decelerationRate", "scrollSensitivity", "onValueChanged"
