@@ -29,6 +29,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Handlers.h"
@@ -164,6 +165,16 @@ void GameManager::CreateFromScene() {
       if (auto* share = dialog->GetComponent<SharePanel>()) sharePanel = share;
       if (auto* import = dialog->GetComponent<ImportPanel>()) importPanel = import;
     }
+  // The gallery is created after this: its user rows get the share button's
+  // action ("RowShareButton", shown with the delete button) from the first build on.
+  if (sharePanel)
+    if (engine::SceneNode* galleryNode = GetScene().FindNode("Gallery", true))
+      if (auto* gallery = galleryNode->GetComponent<UIGallery>())
+        gallery->AddRowExtension([this](engine::SceneNode& row, const DataUIElement& entry, UIGallery::Group group) {
+          if (group != UIGallery::Group::User) return;
+          if (auto* share = CommonUtils::DeepChild<engine::ui::Button>(&row, "RowShareButton"))
+            share->onClick.AddListener([this, entry] { OnShareSlimeClick(entry); });
+        });
 
   CreateBowl = SceneNodeNamed(*this, "CreateBowl");
   SetActive(CreateBowl, false);

@@ -176,4 +176,33 @@ TEST_F(SharePanelsTest, ADamagedSlimeIsNotSharedAndHeadlessCopySaysWhy) {
   EXPECT_EQ(toast->Message(), "Cannot copy: no window: the toy runs headless");
 }
 
+// The gallery's user rows share their slime; shipped rows have no share button.
+class GalleryShareTest : public SharePanelsTest {
+ protected:
+  void BeforeLoad() override {
+    SharePanelsTest::BeforeLoad();
+    engine::files::WriteAtomic(DataStorage::GetPersistentFname("_custom_mine"),
+                               engine::files::ReadBytes(DataStorage::GetAssetFname("Slime2")));
+  }
+  engine::SceneNode* ShareOfRow(const std::string& key) {
+    engine::SceneNode* row = slimetoy::CommonUtils::FindInCanvas("AlbumRow " + key);
+    return row ? slimetoy::CommonUtils::FindDeepChild(row, "RowShareButton") : nullptr;
+  }
+};
+
+TEST_F(GalleryShareTest, AUserRowSharesItsSlimeAndClosingStaysInTheGallery) {
+  Play(R"({"steps": [{"wait": 2}, {"click": "GalleryButton"}, {"wait": 3}, {"click": "User"}, {"wait": 3}]})");
+  ASSERT_TRUE(ShareOfRow("_custom_mine") && ShareOfRow("Slime2"));
+  EXPECT_TRUE(ShareOfRow("_custom_mine")->ActiveInHierarchy());
+  EXPECT_FALSE(ShareOfRow("Slime2")->ActiveInHierarchy());
+  Play(R"({"steps": [{"click": "RowShareButton"}, {"wait": 1}]})");
+  ASSERT_TRUE(Active("SharePanel"));
+  EXPECT_EQ(Share().SlimeName(), "_custom_mine");
+  EXPECT_EQ(Share().ShareString(), DataStorage::GetVerifiedShareString("_custom_mine"));
+  Play(R"({"steps": [{"click": "ShareCloseButton"}, {"wait": 1}]})");
+  EXPECT_FALSE(Active("SharePanel"));
+  EXPECT_EQ(Slime().GetAppState(), slimetoy::AppState::Select);
+  EXPECT_TRUE(slimetoy::UIGallery::Instance()->IsGalleryActive()) << "back to the gallery, not to a hidden slime";
+}
+
 }  // namespace
