@@ -3,6 +3,8 @@
 // main loop at 540 x 960, and "GameScene" loaded as the program loads it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,20 +17,26 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
 #include "engine/platform/MainLoop.h"
 
 namespace benchscene {
 
+// The built asset tree (unless SLIMETOY_ASSETS names another), and a quiet log.
+inline void UseBuiltAssets() {
+  // The benchmark lives in build/bench; the asset tree in build/assets.
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string assets = (exe.parent_path().parent_path() / "assets").string();
+  if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
+  engine::log::SetStderr(false);
+}
+
 // Keeps the user data of the benchmark runs out of the real one.
 struct Folders {
   Folders() {
-    // The benchmark lives in build/bench; the asset tree in build/assets.
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string assets = (exe.parent_path().parent_path() / "assets").string();
-    if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
+    UseBuiltAssets();
     engine::Paths::SetUserDataDir("/tmp/slimetoy-bench-data");
-    engine::log::SetStderr(false);
   }
 };
 
@@ -39,15 +47,30 @@ inline engine::MainLoopSettings Headless() {
   return s;
 }
 
-// Loads the main scene (call with a main loop made from Headless()).
-inline void LoadGameScene() {
+// Loads the main scene (call with a main loop made from Headless()). A
+// returning user's start (a first-run time kept) shows the menu at once.
+inline void LoadGameScene(bool returningUser = false) {
   engine::Prefs::Unload();
   engine::Resources::Clear();
   engine::Time::Reset();
   engine::Random::Seed(1);
+  if (returningUser) engine::Prefs::SetString("FirstRunTime", "5251023808535236717");
   slimetoy::App::RegisterToy();
   engine::SceneManager::LoadScene("GameScene");
   engine::SceneManager::Tick();
+}
+
+// The baseline of the frame benchmarks: a frame of an empty scene, one
+// camera clearing the screen.
+inline void EmptySceneFrame(benchmark::State& state) {
+  engine::MainLoop loop(Headless());
+  engine::SceneManager::Reset();
+  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>();
+  loop.Run(5);
+  for (auto _ : state) loop.Frame();
+  engine::SceneManager::Reset();
 }
 
 }  // namespace benchscene

@@ -9,24 +9,17 @@
 //   build/bench/gallery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/App.h"
 #include "app/GameManager.h"
+#include "bench/BenchGameScene.h"
 #include "data/DataStorage.h"
 #include "engine/core/Files.h"
-#include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
-#include "engine/core/Random.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
-#include "engine/core/Time.h"
-#include "engine/gfx/Camera.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/ui/RectTransform.h"
 #include "gallery/UIGallery.h"
@@ -37,17 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using slimetoy::UIGallery;
 
-// The built asset tree beside the benchmark; user data in a folder of its own
-// holding `userSlimes` copies of a shipped slime with its icon.
-void UseFolders(int userSlimes) {
+// User data in a folder of its own holding `userSlimes` copies of a shipped
+// slime with its icon.
+void UseUserSlimes(int userSlimes) {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  const std::string assets = (exe.parent_path().parent_path() / "assets").string();
-  if (!std::getenv("SLIMETOY_ASSETS") && engine::files::IsDirectory(assets)) engine::Paths::SetAssetDir(assets);
   const std::string data = "/tmp/slimetoy-bench-gallery-" + std::to_string(userSlimes);
   fs::remove_all(data, ec);
   engine::Paths::SetUserDataDir(data);
-  engine::log::SetStderr(false);
   for (int i = 0; i < userSlimes; ++i) {
     const std::string name = "_custom_bench_" + std::to_string(1000 + i);
     engine::files::CreateDirectories(slimetoy::DataStorage::GetPersistentFilePath());
@@ -59,24 +48,11 @@ void UseFolders(int userSlimes) {
   }
 }
 
-engine::MainLoopSettings Headless() {
-  engine::MainLoopSettings s;
-  s.headless = true;
-  return s;
-}
-
 // The main scene after a few frames, a returning user's (the menu shows).
 std::unique_ptr<engine::MainLoop> StartGameScene(int userSlimes) {
-  UseFolders(userSlimes);
-  auto loop = std::make_unique<engine::MainLoop>(Headless());
-  engine::Prefs::Unload();
-  engine::Resources::Clear();
-  engine::Time::Reset();
-  engine::Random::Seed(1);
-  engine::Prefs::SetString("FirstRunTime", "5251023808535236717");
-  slimetoy::App::RegisterToy();
-  engine::SceneManager::LoadScene("GameScene");
-  engine::SceneManager::Tick();
+  auto loop = std::make_unique<engine::MainLoop>(benchscene::Headless());
+  UseUserSlimes(userSlimes);
+  benchscene::LoadGameScene(/*returningUser=*/true);
   loop->Run(5);
   return loop;
 }
@@ -84,18 +60,6 @@ std::unique_ptr<engine::MainLoop> StartGameScene(int userSlimes) {
 void Stop(std::unique_ptr<engine::MainLoop>& loop) {
   engine::SceneManager::Reset();
   loop.reset();
-}
-
-void EmptySceneFrame(benchmark::State& state) {
-  UseFolders(0);
-  engine::MainLoop loop(Headless());
-  engine::SceneManager::Reset();
-  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
-  cam.SetTag("MainCamera");
-  cam.AddComponent<engine::Camera>();
-  loop.Run(5);
-  for (auto _ : state) loop.Frame();
-  engine::SceneManager::Reset();
 }
 
 void PlayScreenFrame(benchmark::State& state) {
@@ -149,7 +113,7 @@ void CreateSlimeList(benchmark::State& state, int userSlimes, bool cold) {
 
 }  // namespace
 
-BENCHMARK(EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(benchscene::EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayScreenFrame)->Name("Frame/PlayScreen_idle")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GalleryFrame, rest, 0, UIGallery::Group::Default, false)
     ->Name("Frame/Gallery_40_atRest")

@@ -25,13 +25,13 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/gfx/Camera.h"
 #include "engine/input/FingerInput.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/MainLoop.h"
 
 namespace {
 
+using benchscene::EmptySceneFrame;
 using benchscene::Headless;
 using benchscene::LoadGameScene;
 
@@ -66,17 +66,6 @@ void StartViaLoadingToFirstFrame(benchmark::State& state) {
     loop.reset();
     state.ResumeTiming();
   }
-}
-
-void EmptySceneFrame(benchmark::State& state) {
-  engine::MainLoop loop(Headless());
-  engine::SceneManager::Reset();
-  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
-  cam.SetTag("MainCamera");
-  cam.AddComponent<engine::Camera>();
-  loop.Run(5);
-  for (auto _ : state) loop.Frame();
-  engine::SceneManager::Reset();
 }
 
 void GameSceneFrame(benchmark::State& state, bool dragging) {
