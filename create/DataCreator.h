@@ -44,6 +44,10 @@ namespace engine {
 class AudioSource;
 class SceneNode;
 class Texture2D;
+namespace ui {
+class CanvasGroup;
+class RectTransform;
+}  // namespace ui
 }  // namespace engine
 
 namespace slimetoy {
@@ -230,6 +234,8 @@ class DataCreator : public engine::Component {
   void StartScroll();
   engine::FrameTask ExpandSelectionShow();
   engine::FrameTask ExpandSelectionHide();
+  engine::FrameTask SlideSelection(uint64_t run, engine::ui::RectTransform& inner, engine::ui::CanvasGroup* panelGroup,
+                                   engine::Vec2 from, engine::Vec2 to, float duration, bool fadeIn);
   engine::FrameTask PopIn(size_t setIndex, size_t first, size_t last, uint64_t generation);
 
   static inline DataCreator* instance = nullptr;

@@ -208,6 +208,23 @@ void DataCreator::OnExpandSelectionHide() {
   StartTask(ExpandSelectionHide(), "ExpandSelectionHide");
 }
 
+// The expanded selection's inner panel eased from `from` to `to` while the
+// panel fades in or out; ends early when another show or hide starts.
+engine::FrameTask DataCreator::SlideSelection(uint64_t run, engine::ui::RectTransform& inner,
+                                              engine::ui::CanvasGroup* panelGroup, engine::Vec2 from, engine::Vec2 to,
+                                              float duration, bool fadeIn) {
+  const float t0 = engine::Time::Now();
+  float now = t0;
+  do {
+    now = engine::Time::Now();
+    const float a = Easings::Apply(0, 1, now - t0, duration, EaseFunc::SineEaseInOut, 1);
+    inner.anchoredPosition = engine::Vec2::Lerp(from, to, a);
+    if (panelGroup) panelGroup->alpha = fadeIn ? a : 1 - a;
+    co_await engine::NextFrame{};
+    if (run != selectionAnimation_) co_return;
+  } while (now - t0 < duration);
+}
+
 engine::FrameTask DataCreator::ExpandSelectionShow() {
   const uint64_t run = ++selectionAnimation_;
   engine::SceneNode* panel = ExpandCreateSelectionPanel;
@@ -228,16 +245,8 @@ engine::FrameTask DataCreator::ExpandSelectionShow() {
   const float h = engine::ui::CanvasRectOf(*panel).height;
   const engine::Vec2 start = target - engine::Vec2{0, h};
   constexpr float kDuration = 0.5f;
-  const float t0 = engine::Time::Now();
-  float now = t0;
-  do {
-    now = engine::Time::Now();
-    const float a = Easings::Apply(0, 1, now - t0, kDuration, EaseFunc::SineEaseInOut, 1);
-    inner->anchoredPosition = engine::Vec2::Lerp(start, target, a);
-    if (panelGroup) panelGroup->alpha = a;
-    co_await engine::NextFrame{};
-    if (run != selectionAnimation_) co_return;
-  } while (now - t0 < kDuration);
+  co_await SlideSelection(run, *inner, panelGroup, start, target, kDuration, /*fadeIn=*/true);
+  if (run != selectionAnimation_) co_return;
   IgnoreInput(innerGroup, false);
   if (slimer) slimer->DisableSlimeGraphics();
   engine::Time::SetTargetFrameRate(60);
@@ -258,16 +267,8 @@ engine::FrameTask DataCreator::ExpandSelectionHide() {
   const float h = engine::ui::CanvasRectOf(*panel).height;
   const engine::Vec2 target = start - engine::Vec2{0, h};
   constexpr float kDuration = 0.2f;
-  const float t0 = engine::Time::Now();
-  float now = t0;
-  do {
-    now = engine::Time::Now();
-    const float a = Easings::Apply(0, 1, now - t0, kDuration, EaseFunc::SineEaseInOut, 1);
-    inner->anchoredPosition = engine::Vec2::Lerp(start, target, a);
-    if (panelGroup) panelGroup->alpha = 1 - a;
-    co_await engine::NextFrame{};
-    if (run != selectionAnimation_) co_return;  // shown again meanwhile
-  } while (now - t0 < kDuration);
+  co_await SlideSelection(run, *inner, panelGroup, start, target, kDuration, /*fadeIn=*/false);
+  if (run != selectionAnimation_) co_return;  // shown again meanwhile
   IgnoreInput(innerGroup, false);
   inner->anchoredPosition = start;
   panel->SetActive(false);
