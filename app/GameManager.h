@@ -204,6 +204,8 @@ class GameManager : public SlimeSimulation {
   static std::string NewUserSlimeName();
   // RenderSlimeIcon(256) as a JPEG (quality 75) at `path`, replacing any file there.
   void SaveIcon(const std::string& path);
+  // The bytes SaveIcon writes: RenderSlimeIcon(256) as a JPEG (quality 75).
+  std::vector<uint8_t> SlimeIconJpeg();
   // The icon camera's picture of the layers "Default" and "ChildAddIn".
   // InvalidOperationError without an icon camera or a renderer.
   std::shared_ptr<engine::Texture2D> RenderSlimeIcon(int squareSize);

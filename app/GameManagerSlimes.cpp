@@ -193,9 +193,10 @@ std::shared_ptr<engine::Texture2D> GameManager::RenderSlimeIcon(int squareSize) 
   }
 }
 
-void GameManager::SaveIcon(const std::string& path) {
-  std::shared_ptr<engine::Texture2D> icon = RenderSlimeIcon(ICON_SIZE);
-  engine::files::WriteAtomic(path, engine::ImageCodec::EncodeJpeg(*icon, ICON_JPEG_QUALITY));
+void GameManager::SaveIcon(const std::string& path) { engine::files::WriteAtomic(path, SlimeIconJpeg()); }
+
+std::vector<uint8_t> GameManager::SlimeIconJpeg() {
+  return engine::ImageCodec::EncodeJpeg(*RenderSlimeIcon(ICON_SIZE), ICON_JPEG_QUALITY);
 }
 
 std::shared_ptr<engine::Texture2D> GameManager::GetSlimeIconTexture() {

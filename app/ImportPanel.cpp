@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneNode.h"
-#include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/ui/Button.h"
@@ -112,9 +111,7 @@ std::string ImportPanel::Keep() {
   const std::string path = DataStorage::GetPersistentFname(name);
   try {
     // The icon first: a slime file is written only with its picture ready.
-    std::vector<uint8_t> icon = engine::ImageCodec::EncodeJpeg(*gm->RenderSlimeIcon(GameManager::ICON_SIZE),
-                                                               GameManager::ICON_JPEG_QUALITY);
-    DataStorage::Save(path, *check_.data, icon);
+    DataStorage::Save(path, *check_.data, gm->SlimeIconJpeg());
   } catch (const std::exception& e) {
     engine::log::Error("Cannot save the imported slime to " + path + ": " + e.what());
     Say(std::string("Cannot save it: ") + e.what());
