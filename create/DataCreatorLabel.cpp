@@ -10,7 +10,6 @@
 #include "data/SlimeLabel.h"
 #include "gallery/DataUIElement.h"
 #include "gallery/UIGallery.h"
-#include "ui/FastScroller.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -48,14 +47,8 @@ void ShowLabelInRow(engine::SceneNode& row, const DataUIElement& entry, UIGaller
 void DataCreator::ShowLabelsInGallery() {
   UIGallery* gallery = UIGallery::Instance();
   if (!gallery) return;
+  // Also labels the rows the gallery built before the workshop was created.
   gallery->AddRowExtension(ShowLabelInRow);
-  // The gallery built its first rows before the workshop was created: label those too.
-  FastScroller* list = gallery->GroupScroller(UIGallery::Group::User);
-  if (!list) return;
-  const std::string prefix = "AlbumRow ";
-  for (engine::SceneNode* row : list->Node().Children())
-    if (!row->IsDestroyPending() && row->Name().starts_with(prefix))
-      ShowLabelInRow(*row, DataUIElement(row->Name().substr(prefix.size()), true), UIGallery::Group::User);
 }
 
 void DataCreator::ShowLabelSelection() {

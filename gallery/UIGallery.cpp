@@ -284,6 +284,20 @@ void UIGallery::FillRow(engine::SceneNode& row, const DataUIElement& entry, cons
   for (const RowExtension& extend : rowExtensions_) extend(row, entry, g);
 }
 
+void UIGallery::AddRowExtension(RowExtension extension) {
+  static constexpr std::string_view kRowPrefix = "AlbumRow ";
+  for (Group g : kGroups) {
+    FastScroller* list = GroupScroller(g);
+    if (!list) continue;
+    for (engine::SceneNode* row : list->Node().Children()) {
+      if (row->IsDestroyPending() || !row->Name().starts_with(kRowPrefix)) continue;
+      auto entry = nameToSlimeDict.find(std::string_view(row->Name()).substr(kRowPrefix.size()));
+      if (entry != nameToSlimeDict.end()) extension(*row, entry->second, g);
+    }
+  }
+  rowExtensions_.push_back(std::move(extension));
+}
+
 FastScroller* UIGallery::GroupScroller(Group g) const {
   auto tab = Tabs.find(g);
   return tab == Tabs.end() ? nullptr : CommonUtils::DeepChild<FastScroller>(tab->second, "UIGrid");

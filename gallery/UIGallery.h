@@ -134,9 +134,9 @@ class UIGallery : public engine::Component {
 
   // The scroller of a tab (its "UIGrid"), or null.
   FastScroller* GroupScroller(Group g) const;
-  // Adds a part that every row built from now on is given (the next
-  // CreateSlimeList rebuilds the rows with it).
-  void AddRowExtension(RowExtension extension) { rowExtensions_.push_back(std::move(extension)); }
+  // Adds a part that every row is given: the rows built already at once, and
+  // every row of a later CreateSlimeList.
+  void AddRowExtension(RowExtension extension);
 
   void OnCreate() override;
   void OnStart() override;

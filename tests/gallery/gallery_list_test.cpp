@@ -153,7 +153,7 @@ TEST_F(GalleryList, AMissingIconWarnsOnceAndTheRowShowsNoTexture) {
 // A part added to the row template after the gallery's own (here a label
 // line under the icon, made by the extension itself) is filled for every row
 // of every later build, with the row's entry and tab.
-TEST_F(GalleryList, RowExtensionsFillEveryRowOfEveryLaterBuild) {
+TEST_F(GalleryList, RowExtensionsFillTheBuiltRowsAndEveryRowOfEveryLaterBuild) {
   userSlimes = {{"_custom_mine", "Slime5", 0}};
   Load();
   std::map<Group, int> calls;
@@ -164,6 +164,8 @@ TEST_F(GalleryList, RowExtensionsFillEveryRowOfEveryLaterBuild) {
     label.AddComponent<engine::ui::Text>().text = entry.name;
     ++calls[g];
   });
+  EXPECT_EQ(calls[Group::Default], 40) << "the rows built already get the part at once";
+  EXPECT_EQ(calls[Group::User], 1);
   for (int build = 1; build <= 2; ++build) {
     calls.clear();
     Gallery().CreateSlimeList();
