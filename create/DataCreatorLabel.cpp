@@ -33,9 +33,7 @@ bool OnboardingNotDone(const GameManager* gm) {
 // A user slime's row in the gallery shows its label on the row's line
 // "SlimeLabel"; shipped slimes' rows, and slimes without a label, show none.
 void ShowLabelInRow(engine::SceneNode& row, const DataUIElement& entry, UIGallery::Group group) {
-  engine::SceneNode* line = nullptr;
-  for (engine::SceneNode* child : row.Children())
-    if (child->Name() == "SlimeLabel") line = child;
+  engine::SceneNode* line = row.Find("SlimeLabel");
   auto* text = line ? line->GetComponent<engine::ui::Text>() : nullptr;
   if (!text) return;
   text->text = group == UIGallery::Group::User ? SlimeLabel::Load(entry.name) : std::string();
