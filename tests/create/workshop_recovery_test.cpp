@@ -68,19 +68,20 @@ struct StirStage {
 };
 
 TEST_F(WorkshopRecovery, ACancelInAnyOfTheLastTenFramesOfAStirLeavesTheSavedSlime) {
+  // Cloud stirs differently from the saved Slime1 (physics speed, press).
   const std::vector<StirStage> stages = {
       {"base", State::ProtoStir, [](Steps& s) { s.FirstDrag().Enter(); },
-       [](Steps& s) { s.Click("CreateProtoButton-Classic").Wait(1); }},
+       [](Steps& s) { s.Click("CreateProtoButton-Cloud").Wait(1); }},
       {"colour", State::ColorStir,
        [](Steps& s) {
-         s.FirstDrag().Enter().Click("CreateProtoButton-Classic").Expect({{"active", "CreateColorPanel"}}, 60).Wait(3);
+         s.FirstDrag().Enter().Click("CreateProtoButton-Cloud").Expect({{"active", "CreateColorPanel"}}, 60).Wait(3);
        },
        [](Steps& s) { s.Click("CreateProtoColorButton-Color2").Wait(1); }},
       {"decorations", State::ChildrenStir,
        [](Steps& s) {
          s.FirstDrag()
              .Enter()
-             .Click("CreateProtoButton-Classic")
+             .Click("CreateProtoButton-Cloud")
              .Expect({{"active", "CreateColorPanel"}}, 60)
              .Wait(3)
              .Click("CreateProtoColorButton-Color2")
