@@ -47,7 +47,7 @@ namespace mathf = engine::mathf;
 
 constexpr int kSlots = 3;  // material slots a decoration colour colours
 
-std::string SlotName(int slot) { return "C" + std::to_string(slot); }
+std::string SlotName(int slot) { return std::string("C").append(std::to_string(slot)); }
 
 void StirHint(float delay) {
   if (FingerPanel* hint = FingerPanel::Instance()) hint->StirSample(delay);
