@@ -67,7 +67,7 @@ class AdManager : public engine::Component {
   // Settings of the manager's scene component.
   std::string settingsPath = "Settings/Ads";  // the settings file, asset path without ".json"
   // What the command line changes on top of the settings file (set before the scene loads).
-  static inline AdOverrides overrides;
+  AdOverrides overrides;  // the command line's (AppOptions::ads)
 
   float lastIntAdTime = 0;  // engine time before which no interstitial is shown
   std::unique_ptr<engine::ads::InterstitialAd> interstitial;  // made at start-up

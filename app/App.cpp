@@ -104,9 +104,9 @@ std::string App::DemoScreenshotPath() {
   return engine::files::Join(engine::Paths::UserDataDir(), "slimetoy-demo.png");
 }
 
-void App::RegisterToy() {
+void App::RegisterToy(const AppOptions& options) {
   engine::RegisterEngineComponents(engine::ComponentRegistry::Instance());
-  RegisterAppComponents(engine::ComponentRegistry::Instance());
+  RegisterAppComponents(engine::ComponentRegistry::Instance(), options);
   static const std::string kFirst[] = {kLoadingScene, kMainScene};
   engine::SceneLoader::RegisterAll(kFirst);
   // What a background load reads ahead: textures, sounds, and the slime the
@@ -114,35 +114,78 @@ void App::RegisterToy() {
   engine::RegisterTexturePreload();
   engine::RegisterSoundPreload();
   RegisterSlimePreload();
-  engine::SceneManager::SetExtraPreload([](const std::string& scene) -> std::vector<std::string> {
+  engine::SceneManager::SetExtraPreload([slime = options.slime](const std::string& scene) -> std::vector<std::string> {
     if (scene != kMainScene) return {};
-    std::string name = GameManager::startSlimeOverride;
+    std::string name = slime;
     if (name.empty()) name = engine::Prefs::GetString("slimeName", GameManager::DEFAULT_SLIME_NAME);
     return {DataStorage::SolveSlimeFilename(name)};
   });
 }
 
-int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point processStart) {
-  CommandLine cl = options;
-  // Icons are rendered in a user data folder of their own, removed after:
-  // they depend on the asset folder alone.
+AppOptions App::OptionsOf(const CommandLine& cl) {
+  AppOptions o;
+  o.slime = cl.slime;
+  o.authoring = cl.authoring;
+  o.ads.offline = cl.adsOffline;
+  o.ads.failLoads = cl.adsFail;
+  o.ads.countdownSeconds = cl.adsCountdown;
+  return o;
+}
+
+namespace {
+
+// What one run holds from its start to its shut-down.
+struct RunState {
+  CommandLine cl;
+  std::chrono::steady_clock::time_point processStart;
   std::optional<ScratchFolder> iconData;
-  if (!cl.renderIcons.empty()) {
-    try {
-      iconData.emplace();
-    } catch (const engine::Error& e) {
-      std::cerr << "slimetoy: " << e.what() << "\n";
-      return 1;
-    }
-    cl.dataDir = iconData->Path();
+  std::optional<InputScript> script;
+  std::unique_ptr<engine::MainLoop> loop;
+  std::optional<AppKeys> keys;
+  bool demo = false;
+
+  // Where a window cannot be, the run becomes a short headless demo.
+  void BecomeDemo(const std::string& why) {
+    std::cout << "slimetoy: " << why << "\nslimetoy: running a short headless demo instead (a drag across the slime)\n";
+    demo = true;
     cl.headless = true;
-    cl.scene = kMainScene;
-    cl.frames = 0;  // the icons are the whole run
-    cl.script.clear();
-    if (!cl.seed) cl.seed = 1;
+    if (cl.script.empty()) cl.script = App::DemoScriptPath();
+    if (cl.screenshot.empty()) cl.screenshot = App::DemoScreenshotPath();
   }
-  engine::Paths::SetUserDataDir(cl.dataDir);
-  engine::Paths::SetAssetDir(cl.assets);
+  // A pretended notch and home indicator, following the screen size.
+  void ApplySafeArea() const {
+    if (!cl.unsafeTop || !cl.unsafeBottom) return;
+    const int w = engine::Screen::Width(), h = engine::Screen::Height();
+    const int bottom = std::min(*cl.unsafeBottom, h);
+    const int top = std::min(*cl.unsafeTop, h - bottom);
+    engine::Screen::SetSafeArea(engine::Rect{0, static_cast<float>(bottom), static_cast<float>(w),
+                                             static_cast<float>(h - bottom - top)});
+  }
+};
+
+// Icons are rendered in a user data folder of their own, removed after:
+// they depend on the asset folder alone.
+std::optional<int> PrepareIconRendering(RunState& r) {
+  if (r.cl.renderIcons.empty()) return std::nullopt;
+  try {
+    r.iconData.emplace();
+  } catch (const engine::Error& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 1;
+  }
+  r.cl.dataDir = r.iconData->Path();
+  r.cl.headless = true;
+  r.cl.scene = kMainScene;
+  r.cl.frames = 0;  // the icons are the whole run
+  r.cl.script.clear();
+  if (!r.cl.seed) r.cl.seed = 1;
+  return std::nullopt;
+}
+
+// The asset and user data folders, and the log beside the previous run's.
+std::optional<int> SetUpFolders(RunState& r) {
+  engine::Paths::SetUserDataDir(r.cl.dataDir);
+  engine::Paths::SetAssetDir(r.cl.assets);
   if (!engine::files::IsDirectory(engine::Paths::AssetDir())) {
     std::cerr << "slimetoy: no asset folder at " << engine::Paths::AssetDir()
               << " (build the toy first, or give --assets DIR)\n";
@@ -156,178 +199,183 @@ int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point p
     std::cerr << "slimetoy: cannot use the user data folder: " << e.what() << "\n";
     return 2;
   }
-  if (cl.seed) engine::Random::Seed(*cl.seed);
-  engine::Time::SetVSyncCount(cl.vsync ? 1 : 0);
-  GameManager::startSlimeOverride = cl.slime;
-  GameManager::authoring = cl.authoring;
-  CommonUtils::editorKeys = cl.authoring;
-  AdManager::overrides.offline = cl.adsOffline;
-  AdManager::overrides.failLoads = cl.adsFail;
-  AdManager::overrides.countdownSeconds = cl.adsCountdown;
+  if (r.cl.seed) engine::Random::Seed(*r.cl.seed);
+  engine::Time::SetVSyncCount(r.cl.vsync ? 1 : 0);
+  CommonUtils::editorKeys = r.cl.authoring;
+  return std::nullopt;
+}
 
-  // Where a window cannot be, the run becomes a short headless demo.
-  bool demo = false;
-  auto becomeDemo = [&](const std::string& why) {
-    std::cout << "slimetoy: " << why << "\nslimetoy: running a short headless demo instead (a drag across the slime)\n";
-    demo = true;
-    cl.headless = true;
-    if (cl.script.empty()) cl.script = DemoScriptPath();
-    if (cl.screenshot.empty()) cl.screenshot = DemoScreenshotPath();
-  };
-  if (!cl.headless && !engine::Window::DisplayAvailable())
-    becomeDemo("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-
-  std::optional<InputScript> script;
-  if (!cl.script.empty()) {
-    try {
-      script = InputScript::Load(cl.script);
-      script->CaptureLog();
-    } catch (const engine::Error& e) {
-      std::cerr << "slimetoy: " << e.what() << "\n";
-      return 2;
-    }
+std::optional<int> LoadScript(RunState& r) {
+  if (!r.cl.headless && !engine::Window::DisplayAvailable())
+    r.BecomeDemo("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  if (r.cl.script.empty()) return std::nullopt;
+  try {
+    r.script = InputScript::Load(r.cl.script);
+    r.script->CaptureLog();
+  } catch (const engine::Error& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 2;
   }
+  return std::nullopt;
+}
 
+// The window (or the headless frame) and its keys; no window becomes the demo.
+std::optional<int> OpenMainLoop(RunState& r) {
   // Saves cut short by a killed process (slimes, icons, preferences) leave
   // temporary files; the files they were to replace are intact.
   engine::files::RemoveInterruptedWrites(engine::Paths::UserDataDir());
 
   engine::MainLoopSettings settings;
-  settings.headless = cl.headless;
-  settings.width = cl.width;
-  settings.height = cl.height;
-  settings.headlessFrameTime = cl.headlessFrameTime;
-  desktop::PrepareWindow(settings, cl.sizeGiven || cl.headless);
-  std::unique_ptr<engine::MainLoop> loop;
+  settings.headless = r.cl.headless;
+  settings.width = r.cl.width;
+  settings.height = r.cl.height;
+  settings.headlessFrameTime = r.cl.headlessFrameTime;
+  desktop::PrepareWindow(settings, r.cl.sizeGiven || r.cl.headless);
   try {
     try {
-      loop = std::make_unique<engine::MainLoop>(settings);
+      r.loop = std::make_unique<engine::MainLoop>(settings);
     } catch (const engine::WindowError& e) {
-      becomeDemo(e.what());
+      r.BecomeDemo(e.what());
       settings.headless = true;
-      settings.width = cl.width;
-      settings.height = cl.height;
-      if (!script) {
-        script = InputScript::Load(cl.script);
-        script->CaptureLog();
+      settings.width = r.cl.width;
+      settings.height = r.cl.height;
+      if (!r.script) {
+        r.script = InputScript::Load(r.cl.script);
+        r.script->CaptureLog();
       }
-      loop = std::make_unique<engine::MainLoop>(settings);
+      r.loop = std::make_unique<engine::MainLoop>(settings);
     }
   } catch (const engine::Error& e) {
     std::cerr << "slimetoy: " << e.what() << "\n";
     return 1;
   }
+  if (engine::Window* window = r.loop->GetWindow()) desktop::SetAppIcon(*window);
+  r.keys.emplace(*r.loop);
+  return std::nullopt;
+}
 
-  if (engine::Window* window = loop->GetWindow()) desktop::SetAppIcon(*window);
-  std::optional<AppKeys> keys;
-  keys.emplace(*loop);
-
-  int status = 0;
-  try {
-    RegisterToy();
-    // A plain start opens the loading scene, which opens the main scene;
-    // --scene opens the scene named at once.
-    const std::string target = cl.scene.empty() ? kMainScene : cl.scene;
-    if (engine::SceneManager::BuildIndexOf(target) < 0) {
-      std::string names;
-      for (const std::string& n : engine::SceneLoader::Available()) names += (names.empty() ? "" : ", ") + n;
-      std::cerr << "slimetoy: no scene \"" << target << "\" in " << engine::Paths::AssetDir()
-                << "/Scenes (there are: " << (names.empty() ? "none" : names) << ")\n";
-      return 2;
-    }
-    // A pretended notch and home indicator follow the screen size, from the
-    // first frame of the loading scene on.
-    auto applySafeArea = [&cl] {
-      if (!cl.unsafeTop || !cl.unsafeBottom) return;
-      const int w = engine::Screen::Width(), h = engine::Screen::Height();
-      const int bottom = std::min(*cl.unsafeBottom, h);
-      const int top = std::min(*cl.unsafeTop, h - bottom);
-      engine::Screen::SetSafeArea(engine::Rect{0, static_cast<float>(bottom), static_cast<float>(w),
-                                               static_cast<float>(h - bottom - top)});
-    };
-    applySafeArea();
-    if (cl.unsafeTop) loop->SetFrameStart([&applySafeArea](int64_t) { applySafeArea(); });
-    const bool viaLoading = cl.scene.empty() && engine::SceneManager::BuildIndexOf(kLoadingScene) >= 0;
-    // Headless, the main scene must open in the same frame every run.
-    engine::SceneManager::SetPreloadWaitTicks(cl.headless ? kHeadlessPreloadTicks : -1);
-    engine::SceneManager::LoadScene(viaLoading ? kLoadingScene : target);
-    engine::SceneManager::Tick();
-    if (!cl.renderIcons.empty()) {
-      const int n = IconRender::RenderShippedIcons(*loop, cl.renderIcons);
-      std::cout << "slimetoy: rendered " << n << " slime icons into " << Absolute(cl.renderIcons) << "\n";
-    }
-
-    // The run proper (--frames, the script, --stats, the advert try-out)
-    // begins with the first frame of the main scene; the loading scene's
-    // frames come before it.
-    if (viaLoading) {
-      loop->RunWhile([&] {
-        return engine::SceneManager::ActiveScene().Name() != target &&
-               (!cl.headless || loop->FramesRun() < kMaxLoadingFrames);
-      });
-      if (!loop->QuitRequested() && engine::SceneManager::ActiveScene().Name() != target)
-        throw engine::Error("the loading scene did not open " + target + " within " +
-                            std::to_string(kMaxLoadingFrames) + " frames");
-    }
-    AdTryOut::Kind tryOut;
-    if (AdTryOut::ParseKind(cl.adsShow, tryOut)) AdTryOut::Start(tryOut);
-    const int64_t start = loop->FramesRun();
-    if (script) {
-      script->Attach(loop.get());
-      loop->SetFrameStart([&script, &applySafeArea, start](int64_t frame) {
-        applySafeArea();
-        script->Feed(frame - start);
-      });
-    }
-    // Headless runs end after --frames, else when the script is done, else
-    // after a short while; a window stays until it is closed.
-    std::optional<int64_t> frames = cl.frames;
-    if (!frames && cl.headless && !script) frames = kDefaultHeadlessFrames;
-    auto more = [&] {
-      const int64_t played = loop->FramesRun() - start;
-      if (frames) return played < *frames;
-      if (cl.headless) return !script->Done();
-      return true;
-    };
-
-    double firstFrameMs = 0;
-    loop->RunWhile([&] { return loop->FramesRun() == start && more(); });
-    if (loop->FramesRun() > start) firstFrameMs = Milliseconds(std::chrono::steady_clock::now() - processStart);
-    loop->RunWhile(more);
-    try {
-      if (script) script->Finish(loop->FramesRun() - start);
-    } catch (const ScriptCheckFailed&) {
-      if (!cl.screenshot.empty()) loop->WriteScreenshot(cl.screenshot);  // what the failing check looked at
-      throw;
-    }
-    if (!cl.screenshot.empty()) {
-      loop->WriteScreenshot(cl.screenshot);
-      std::cout << "slimetoy: " << (demo ? "the demo's last frame is in " : "wrote the last frame to ")
-                << Absolute(cl.screenshot) << "\n";
-    }
-    if (cl.stats) PrintStats(*loop, start, firstFrameMs, target);
-  } catch (const ScriptCheckFailed& e) {
-    std::cerr << "slimetoy: check failed: " << e.what() << "\n";
-    status = InputScript::kCheckFailedStatus;
-  } catch (const engine::ArgumentError& e) {
-    std::cerr << "slimetoy: " << e.what() << "\n";
-    status = 2;
-  } catch (const engine::FormatError& e) {
-    std::cerr << "slimetoy: " << e.what() << "\n";
-    status = 2;
-  } catch (const std::exception& e) {
-    std::cerr << "slimetoy: " << e.what() << "\n";
-    status = 1;
+// The scenes and the frames: the loading scene (or --scene), the icons, the
+// run proper from the main scene's first frame, the screenshot and the stats.
+int PlayScenes(RunState& r) {
+  engine::MainLoop& loop = *r.loop;
+  const CommandLine& cl = r.cl;
+  App::RegisterToy(App::OptionsOf(cl));
+  // A plain start opens the loading scene, which opens the main scene;
+  // --scene opens the scene named at once.
+  const std::string target = cl.scene.empty() ? kMainScene : cl.scene;
+  if (engine::SceneManager::BuildIndexOf(target) < 0) {
+    std::string names;
+    for (const std::string& n : engine::SceneLoader::Available()) names += (names.empty() ? "" : ", ") + n;
+    std::cerr << "slimetoy: no scene \"" << target << "\" in " << engine::Paths::AssetDir()
+              << "/Scenes (there are: " << (names.empty() ? "none" : names) << ")\n";
+    return 2;
+  }
+  // The safe area follows the screen size from the loading scene's first frame on.
+  r.ApplySafeArea();
+  if (cl.unsafeTop) loop.SetFrameStart([&r](int64_t) { r.ApplySafeArea(); });
+  const bool viaLoading = cl.scene.empty() && engine::SceneManager::BuildIndexOf(kLoadingScene) >= 0;
+  // Headless, the main scene must open in the same frame every run.
+  engine::SceneManager::SetPreloadWaitTicks(cl.headless ? kHeadlessPreloadTicks : -1);
+  engine::SceneManager::LoadScene(viaLoading ? kLoadingScene : target);
+  engine::SceneManager::Tick();
+  if (!cl.renderIcons.empty()) {
+    const int n = IconRender::RenderShippedIcons(loop, cl.renderIcons);
+    std::cout << "slimetoy: rendered " << n << " slime icons into " << Absolute(cl.renderIcons) << "\n";
   }
 
-  // Shut-down: what the user changed is kept, then the scene goes while GL lives.
-  if (engine::Window* window = loop->GetWindow()) desktop::SaveWindowPlacement(window->PlacementToRemember());
-  keys.reset();
+  // The run proper (--frames, the script, --stats, the advert try-out)
+  // begins with the first frame of the main scene; the loading scene's
+  // frames come before it.
+  if (viaLoading) {
+    loop.RunWhile([&] {
+      return engine::SceneManager::ActiveScene().Name() != target &&
+             (!cl.headless || loop.FramesRun() < kMaxLoadingFrames);
+    });
+    if (!loop.QuitRequested() && engine::SceneManager::ActiveScene().Name() != target)
+      throw engine::Error("the loading scene did not open " + target + " within " +
+                          std::to_string(kMaxLoadingFrames) + " frames");
+  }
+  AdTryOut::Kind tryOut;
+  if (AdTryOut::ParseKind(cl.adsShow, tryOut)) AdTryOut::Start(tryOut);
+  const int64_t start = loop.FramesRun();
+  if (r.script) {
+    r.script->Attach(&loop);
+    loop.SetFrameStart([&r, start](int64_t frame) {
+      r.ApplySafeArea();
+      r.script->Feed(frame - start);
+    });
+  }
+  // Headless runs end after --frames, else when the script is done, else
+  // after a short while; a window stays until it is closed.
+  std::optional<int64_t> frames = cl.frames;
+  if (!frames && cl.headless && !r.script) frames = kDefaultHeadlessFrames;
+  auto more = [&] {
+    const int64_t played = loop.FramesRun() - start;
+    if (frames) return played < *frames;
+    if (cl.headless) return !r.script->Done();
+    return true;
+  };
+
+  double firstFrameMs = 0;
+  loop.RunWhile([&] { return loop.FramesRun() == start && more(); });
+  if (loop.FramesRun() > start) firstFrameMs = Milliseconds(std::chrono::steady_clock::now() - r.processStart);
+  loop.RunWhile(more);
+  try {
+    if (r.script) r.script->Finish(loop.FramesRun() - start);
+  } catch (const ScriptCheckFailed&) {
+    if (!cl.screenshot.empty()) loop.WriteScreenshot(cl.screenshot);  // what the failing check looked at
+    throw;
+  }
+  if (!cl.screenshot.empty()) {
+    loop.WriteScreenshot(cl.screenshot);
+    std::cout << "slimetoy: " << (r.demo ? "the demo's last frame is in " : "wrote the last frame to ")
+              << Absolute(cl.screenshot) << "\n";
+  }
+  if (cl.stats) PrintStats(loop, start, firstFrameMs, target);
+  return 0;
+}
+
+// PlayScenes with its failures as exit statuses.
+int PlayScenesReporting(RunState& r) {
+  try {
+    return PlayScenes(r);
+  } catch (const ScriptCheckFailed& e) {
+    std::cerr << "slimetoy: check failed: " << e.what() << "\n";
+    return InputScript::kCheckFailedStatus;
+  } catch (const engine::ArgumentError& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 2;
+  } catch (const engine::FormatError& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "slimetoy: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+// What the user changed is kept, then the scene goes while GL lives.
+void ShutDown(RunState& r) {
+  if (engine::Window* window = r.loop->GetWindow()) desktop::SaveWindowPlacement(window->PlacementToRemember());
+  r.keys.reset();
   engine::Prefs::Save();
   engine::SceneManager::Reset();
   engine::ads::TestAdNetwork::Instance().Shutdown();
-  loop.reset();
+  r.loop.reset();
   engine::log::OpenFile("");
+}
+
+}  // namespace
+
+int App::Run(const CommandLine& options, std::chrono::steady_clock::time_point processStart) {
+  RunState run;
+  run.cl = options;
+  run.processStart = processStart;
+  using Step = std::optional<int> (*)(RunState&);
+  for (Step step : {PrepareIconRendering, SetUpFolders, LoadScript, OpenMainLoop})
+    if (std::optional<int> status = step(run)) return *status;
+  const int status = PlayScenesReporting(run);
+  ShutDown(run);
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/AppOptions.h"
 #include "app/CommandLine.h"
 
 namespace slimetoy {
@@ -19,10 +20,12 @@ class App {
   static int Run(const CommandLine& options,
                  std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now());
 
-  // Registers the engine's and the toy's component types and every scene
-  // file of the asset folder with SceneManager ("Loading" and "GameScene"
-  // first). Call after the asset folder is set.
-  static void RegisterToy();
+  // Registers the engine's and the toy's component types (the toy's with
+  // `options`) and every scene file of the asset folder with SceneManager
+  // ("Loading" and "GameScene" first). Call after the asset folder is set.
+  static void RegisterToy(const AppOptions& options = {});
+  // The command line's choices for the scenes' components.
+  static AppOptions OptionsOf(const CommandLine& cl);
 
   // Script of the no-display demo: a drag across the slime (asset folder).
   static std::string DemoScriptPath();

@@ -19,6 +19,7 @@
 #include "engine/core/JsonValues.h"
 #include "engine/core/SceneNode.h"
 #include "gallery/GalleryComponents.h"
+#include "sim/SlimeSimulation.h"
 #include "ui/WidgetComponents.h"
 
 namespace slimetoy {
@@ -36,23 +37,32 @@ void ReadSetting(const Json& j, const char* key, Enum& v) {  // the enumeration'
   v = static_cast<Enum>(json::GetInt(j, key, static_cast<int>(v)));
 }
 
-void ConfigureGameManager(GameManager& gm, const Json& j) {
-  gm.wireFromScene = json::GetBool(j, "wireFromScene", gm.wireFromScene);
-  // Physics and look start values (before the first slime is applied).
-  SlimeSimulation::ForEachParameter([&](const char* key, auto field, auto) { ReadSetting(j, key, gm.*field); });
+// The slime simulation the GameManager works beside, added first (so its
+// step comes first among the components of the same order), with the
+// physics and look start values of the settings (before the first slime is
+// applied).
+void AddSimulation(engine::SceneNode& node, const Json& j) {
+  auto& sim = engine::AddConfigured<SlimeSimulation>(node, j);
+  ForEachParameter([&](std::string_view key, auto member) {
+    ReadSetting(j, std::string(key).c_str(), sim.parameters.*member);
+  });
 }
 
 }  // namespace
 
-void RegisterAppComponents(engine::ComponentRegistry& registry) {
+void RegisterAppComponents(engine::ComponentRegistry& registry, const AppOptions& options) {
   using engine::AddConfigured;
   using engine::Component;
   using engine::SceneNode;
 
-  // {"type": "GameManager", "wireFromScene": true, "velocityDecay": 0.01, ...} (every slime parameter)
-  registry.Register("GameManager", [](SceneNode& node, const Json& j) -> Component& {
+  // {"type": "GameManager", "wireFromScene": true, "velocityDecay": 0.01, ...}: the
+  // controller, and beside it the slime simulation with the slime parameters
+  // given (any of sim/SlimeParameters.h), both at the order given.
+  registry.Register("GameManager", [options](SceneNode& node, const Json& j) -> Component& {
+    if (!node.GetComponent<SlimeSimulation>()) AddSimulation(node, j);
     auto& gm = AddConfigured<GameManager>(node, j);
-    ConfigureGameManager(gm, j);
+    gm.wireFromScene = json::GetBool(j, "wireFromScene", gm.wireFromScene);
+    gm.options = options;
     return gm;
   });
   // {"type": "FingerPanel", "delayDuration": 1, "CreateButton": "../MainMenu/CreateButton",
@@ -83,8 +93,9 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     return AddConfigured<UIElementButton>(node, j);
   });
   // {"type": "AdManager", "settings": "Settings/Ads"}
-  registry.Register("AdManager", [](SceneNode& node, const Json& j) -> Component& {
+  registry.Register("AdManager", [options](SceneNode& node, const Json& j) -> Component& {
     auto& c = AddConfigured<AdManager>(node, j);
+    c.overrides = options.ads;
     c.settingsPath = json::GetString(j, "settings", c.settingsPath);
     return c;
   });

@@ -5,13 +5,16 @@
 // listed in app/README.md and ui/README.md.
 #pragma once
 
+#include "app/AppOptions.h"
+
 namespace engine {
 class ComponentRegistry;
 }
 
 namespace slimetoy {
 
-// Registers them with `registry` (idempotent).
-void RegisterAppComponents(engine::ComponentRegistry& registry);
+// Registers them with `registry` (again: replaces them). Every GameManager
+// and AdManager made from then on gets a copy of `options`.
+void RegisterAppComponents(engine::ComponentRegistry& registry, const AppOptions& options = {});
 
 }  // namespace slimetoy

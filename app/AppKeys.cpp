@@ -22,7 +22,7 @@ namespace {
 std::string ShortPath(const std::string& path) {
   const std::string home = engine::userdirs::Home();
   if (home.size() > 1 && path.compare(0, home.size(), home) == 0 && path.size() > home.size() && path[home.size()] == '/')
-    return "~" + path.substr(home.size());
+    return std::string("~").append(path, home.size());
   return path;
 }
 

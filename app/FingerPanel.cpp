@@ -172,7 +172,7 @@ void FingerPanel::OnUpdate() {
     case State::DRAG_STIR:
     case State::POINT_BUTTON:
       // Only a real finger on the slime hides the hint, not the synthetic one.
-      if (GameManager* gm = GameManager::Instance(); gm && gm->IsFingerTouching()) SetState(State::OFF);
+      if (GameManager* gm = GameManager::Instance(); gm && gm->Simulation().IsFingerTouching()) SetState(State::OFF);
       break;
     case State::OFF:
       break;

@@ -36,6 +36,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "gallery/UIGallery.h"
+#include "sim/SlimeSimulation.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -66,10 +67,6 @@ engine::Light* LightOf(GameManager& gm, std::string_view name) {
   return node ? node->GetComponent<engine::Light>() : nullptr;
 }
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 engine::FrameTask InitApp(GameManager& gm) {
   co_await engine::NextFrame{};
   if (gm.GetOnboardState() != GameManager::OnboardState::Done) gm.SetMenuState();
@@ -80,9 +77,17 @@ engine::FrameTask InitApp(GameManager& gm) {
 }  // namespace
 
 void GameManager::OnCreate() {
-  SlimeSimulation::OnCreate();
   if (instance) engine::log::Error("Muliple Slimer instances detected");
   instance = this;
+  // The slime beside the controller; a node without one gets one, called in
+  // the controller's place.
+  simulation_ = Node().GetComponent<SlimeSimulation>();
+  if (!simulation_) {
+    simulation_ = &Node().AddComponent<SlimeSimulation>();
+    simulation_->SetOrder(Order());
+  }
+  simulationAlive_ = simulation_->Lifetime();
+  simulation_->SetHost(this);
   activityFinalizers.clear();
   dataCreator = Node().GetComponent<DataCreator>();
   if (wireFromScene) CreateFromScene();
@@ -98,8 +103,16 @@ void GameManager::OnDestroy() {
     handlersRegistered_ = false;
   }
   if (instance == this) instance = nullptr;
-  SlimeSimulation::OnDestroy();
+  if (!simulationAlive_.expired() && simulation_->Host() == this) simulation_->SetHost(nullptr);
 }
+
+SlimeSimulation& GameManager::Sim() const {
+  if (!simulation_ || simulationAlive_.expired())
+    throw engine::InvalidOperationError("GameManager: no slime simulation beside it");
+  return *simulation_;
+}
+
+Slime& GameManager::Simulation() const { return Sim(); }
 
 UIGallery* GameManager::Gallery() const { return uiGallery ? uiGallery : UIGallery::Instance(); }
 
@@ -118,7 +131,22 @@ void GameManager::OnRealFingerUp() {
   if (GetOnboardState() != OnboardState::Done)
     if (FingerPanel* panel = FingerPanel::Instance()) panel->OnboardPlay();
   if (DataCreator* creator = DataCreator::Instance()) creator->OnFingerUp();
-  if (mViewMode == SlimeViewMode::FullScreen && MainMenu) MainMenu->SetActive(true);
+  if (mViewMode == SlimeViewMode::FullScreen) CommonUtils::SetActive(MainMenu.Get(), true);
+}
+
+void GameManager::OnSlimeTouched(std::optional<float> lastFingerTouchTime) {
+  if (!mainMenuCanvas) return;
+  // Fully shown while the slime is frozen; fading out while it is touched, and back 0.3 s after.
+  if (!lastFingerTouchTime) {
+    mainMenuCanvas->alpha = 1;
+    mainMenuCanvas->interactable = true;
+  } else if (engine::Time::Now() - *lastFingerTouchTime > 0.3f) {
+    mainMenuCanvas->alpha = engine::mathf::Clamp01(mainMenuCanvas->alpha + 0.1f);
+    mainMenuCanvas->interactable = true;
+  } else {
+    mainMenuCanvas->alpha = engine::mathf::Clamp01(mainMenuCanvas->alpha - 0.1f);
+    mainMenuCanvas->interactable = false;
+  }
 }
 
 // --- Onboarding ------------------------------------------------------------------
@@ -131,7 +159,7 @@ void GameManager::SetEventCount(const std::string& name, int count) {
 
 GameManager::OnboardState GameManager::GetOnboardState() const {
   if (!isFirstRun) return OnboardState::Done;
-  if (!userPulled) return OnboardState::BeforePlay;
+  if (simulationAlive_.expired() || !simulation_->UserPulled()) return OnboardState::BeforePlay;
   const DataCreator* creator = DataCreator::Instance();
   if ((creator ? creator->GetCompletedCreationCount() : GetEventCount("CreateDone")) != 0) return OnboardState::Done;
   if (creator && creator->state != DataCreator::State::Inactive) return OnboardState::FirstCreate;
@@ -158,10 +186,10 @@ void GameManager::CreateFromScene() {
   SlimeChildren = CommonUtils::FindDeepChild(Node(), "Childrens");
   if (!SlimeChildren.Get()) engine::log::Error("GameManager: the slime has no child \"Childrens\"");
   PopUpDialog = CanvasNodeNamed("PopUpDialog");
-  SetActive(PopUpDialog, true);
+  CommonUtils::SetActive(PopUpDialog.Get(), true);
   CloseAllDialogs();
-  if (PopUpDialog)
-    for (engine::SceneNode* dialog : PopUpDialog->Children()) {
+  if (engine::SceneNode* dialogs = PopUpDialog.Get())
+    for (engine::SceneNode* dialog : dialogs->Children()) {
       if (auto* share = dialog->GetComponent<SharePanel>()) sharePanel = share;
       if (auto* import = dialog->GetComponent<ImportPanel>()) importPanel = import;
     }
@@ -177,16 +205,16 @@ void GameManager::CreateFromScene() {
         });
 
   CreateBowl = SceneNodeNamed(*this, "CreateBowl");
-  SetActive(CreateBowl, false);
+  CommonUtils::SetActive(CreateBowl.Get(), false);
   DeletePanel = CanvasNodeNamed("DeletePanel");
-  SetActive(DeletePanel, false);
+  CommonUtils::SetActive(DeletePanel.Get(), false);
   BusyPanel = CanvasNodeNamed("BusyPanel");
-  SetActive(BusyPanel, false);
+  CommonUtils::SetActive(BusyPanel.Get(), false);
   MainMenu = CanvasNodeNamed("MainMenu");
-  SetActive(MainMenu, true);
-  mainMenuCanvas = MainMenu ? MainMenu->GetComponent<engine::ui::CanvasGroup>() : nullptr;
+  CommonUtils::SetActive(MainMenu.Get(), true);
+  mainMenuCanvas = MainMenu.Get() ? MainMenu.Get()->GetComponent<engine::ui::CanvasGroup>() : nullptr;
   DeveloperPanel = CanvasNodeNamed("DeveloperPanel");
-  SetActive(DeveloperPanel, authoring);
+  CommonUtils::SetActive(DeveloperPanel.Get(), options.authoring);
 
   PointLight = LightOf(*this, "PointLight");
   DirectionalLight = LightOf(*this, "DirectionalLight");
@@ -194,6 +222,13 @@ void GameManager::CreateFromScene() {
   if (PointLight) PointLight->Node().SetActive(false);
   if (DirectionalLight) DirectionalLight->Node().SetActive(true);
   slimelight = DirectionalLight;
+  SlimeSimulation& sim = Sim();
+  sim.MainCamera = MainCamera;
+  sim.PointLight = PointLight;
+  sim.DirectionalLight = DirectionalLight;
+  sim.childLight = childLight;
+  sim.slimelight = slimelight;
+  sim.SlimeChildren = SlimeChildren;
 
   engine::files::CreateDirectories(DataStorage::GetPersistentFilePath());
   engine::files::CreateDirectories(DataStorage::GetPersistentIconPath());
@@ -220,7 +255,7 @@ void GameManager::RegisterHandlers() {
   RegisterHandler(Handlers::OnShareClick, [this](const HandlerCall&) { OnShareClick(); });
   RegisterHandler(Handlers::OnImportClick, [this](const HandlerCall&) { OnImportClick(); });
   RegisterHandler(Handlers::ChangeToSavedSlime, [this](const HandlerCall&) { ChangeToSavedSlime(); });
-  RegisterHandler(Handlers::CloseDeletePanel, [this](const HandlerCall&) { SetActive(DeletePanel, false); });
+  RegisterHandler(Handlers::CloseDeletePanel, [this](const HandlerCall&) { CommonUtils::SetActive(DeletePanel.Get(), false); });
   RegisterHandler(Handlers::OnFilenameInputEndEdit,
                   [this](const HandlerCall& call) { OnFilenameInputEndEdit(call.text); });
   RegisterHandler(Handlers::OnSave, [this](const HandlerCall&) { OnSave(); });
@@ -231,16 +266,23 @@ void GameManager::RegisterHandlers() {
 void GameManager::OnStart() {
   if (!wireFromScene) return;
   uiGallery = UIGallery::Instance();
-  fingerDataDict.clear();
+  SlimeSimulation& sim = Sim();
+  sim.fingerDataDict.clear();
   engine::Time::SetVSyncCount(0);
   engine::Time::SetTargetFrameRate(30);
 
   // Sound sources (and the decorations' parent) under the slime's own node.
-  engine::Camera* camera = MainCamera;
-  WireFromNode();
-  if (camera) MainCamera = camera;
+  sim.WireFromNode();
+  if (MainCamera) sim.MainCamera = MainCamera;
+  MainCamera = sim.MainCamera;
+  SlimeChildren = sim.SlimeChildren;
+  audioSlimeMove = sim.audioSlimeMove;
+  audioBubble = sim.audioBubble;
+  audioBubblePop = sim.audioBubblePop;
+  audioDrip = sim.audioDrip;
+  audioPour = sim.audioPour;
 
-  std::string name = startSlimeOverride;
+  std::string name = options.slime;
   if (!name.empty() && uiGallery && !uiGallery->nameToSlimeDict.contains(name)) {
     // A slime asked for on the command line that the app does not know.
     engine::log::Warning("The slime \"" + name + "\" does not exist; opening " + DEFAULT_SLIME_NAME);
@@ -272,8 +314,8 @@ void GameManager::SetAppState(AppState state) {
 void GameManager::SetMenuState() {
   switch (GetOnboardState()) {
     case OnboardState::BeforePlay:
-    case OnboardState::BeforeCreate: SetActive(MainMenu, false); break;
-    case OnboardState::Done: SetActive(MainMenu, true); break;
+    case OnboardState::BeforeCreate: CommonUtils::SetActive(MainMenu.Get(), false); break;
+    case OnboardState::Done: CommonUtils::SetActive(MainMenu.Get(), true); break;
     case OnboardState::FirstCreate: break;
   }
 }
@@ -281,14 +323,15 @@ void GameManager::SetMenuState() {
 void GameManager::SetViewMode(SlimeViewMode mode) {
   mViewMode = mode;
   if (mode == SlimeViewMode::CreateSlime) {
-    engine::SceneNode* area = CreateBowl ? CommonUtils::FindDeepChild(CreateBowl, "CreateSlime") : nullptr;
+    engine::SceneNode* area = CreateBowl.Get() ? CommonUtils::FindDeepChild(CreateBowl.Get(), "CreateSlime") : nullptr;
     blocker = area ? area->GetComponent<engine::BoxCollider2D>() : nullptr;
-    SetActive(area, true);
+    CommonUtils::SetActive(area, true);
     if (MainCamera) MainCamera->orthographicSize = initialCameraSize * 2;
   } else {
     if (MainCamera) MainCamera->orthographicSize = initialCameraSize;
     blocker = nullptr;
   }
+  if (!simulationAlive_.expired()) simulation_->blocker = blocker;
 }
 
 void GameManager::ShowSlimeSelection() {
@@ -308,18 +351,20 @@ void GameManager::RevertToPreviousState() {
 }
 
 void GameManager::CloseAllDialogs() {
-  if (!PopUpDialog) return;
-  for (engine::SceneNode* dialog : PopUpDialog->Children()) dialog->SetActive(false);
+  engine::SceneNode* dialogs = PopUpDialog.Get();
+  if (!dialogs) return;
+  for (engine::SceneNode* dialog : dialogs->Children()) dialog->SetActive(false);
 }
 
 void GameManager::BusyPanelShow(bool isVisible) {
-  if (!BusyPanel) return;
-  if (auto* image = BusyPanel->GetComponent<engine::ui::Graphic>())
+  engine::SceneNode* panel = BusyPanel.Get();
+  if (!panel) return;
+  if (auto* image = panel->GetComponent<engine::ui::Graphic>())
     image->color = isVisible ? engine::Rgba{1, 1, 1, 0.36f} : engine::Rgba{0, 0, 0, 0};
-  BusyPanel->SetActive(true);
+  panel->SetActive(true);
 }
 
-void GameManager::BusyPanelHide() { SetActive(BusyPanel, false); }
+void GameManager::BusyPanelHide() { CommonUtils::SetActive(BusyPanel.Get(), false); }
 
 engine::FrameTask GameManager::DelayedHideBusyPanelCR() {
   co_await engine::Frames{2};
@@ -341,17 +386,17 @@ engine::FrameTask GameManager::FinalizeAllActivities() {
 
 void GameManager::EnableSlimeGraphics() {
   if (auto* renderer = Node().GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(true);
-  SetActive(SlimeChildren.Get(), true);
+  CommonUtils::SetActive(SlimeChildren.Get(), true);
 }
 
 void GameManager::DisableSlimeGraphics() {
   if (auto* renderer = Node().GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
-  SetActive(SlimeChildren.Get(), false);
+  CommonUtils::SetActive(SlimeChildren.Get(), false);
 }
 
 void GameManager::DisableMainUI() {
   if (UIGallery* gallery = Gallery()) gallery->Hide();
-  SetActive(MainMenu, false);
+  CommonUtils::SetActive(MainMenu.Get(), false);
 }
 
 engine::FrameTask GameManager::MoveToAnchoredPos(engine::ui::RectTransform& rect, engine::Vec2 to, float duration,
@@ -381,15 +426,15 @@ engine::FrameTask GameManager::MoveToAnchoredPos(engine::ui::RectTransform& rect
 
 bool GameManager::GoBack() {
   // The busy panel swallows every touch while a change runs: keys too.
-  if (isChangeInProgress || (BusyPanel && BusyPanel->ActiveInHierarchy())) return true;
+  if (isChangeInProgress || (BusyPanel.Get() && BusyPanel.Get()->ActiveInHierarchy())) return true;
   // A test advert is closed by its own control.
   if (GetScene().FindNode(engine::ads::TestAdvertView::kNodeName)) return true;
-  if (DeletePanel && DeletePanel->ActiveInHierarchy()) {
-    DeletePanel->SetActive(false);
+  if (engine::SceneNode* panel = DeletePanel.Get(); panel && panel->ActiveInHierarchy()) {
+    panel->SetActive(false);
     return true;
   }
-  if (PopUpDialog)
-    for (engine::SceneNode* dialog : PopUpDialog->Children())
+  if (engine::SceneNode* dialogs = PopUpDialog.Get())
+    for (engine::SceneNode* dialog : dialogs->Children())
       if (dialog->ActiveSelf()) {
         CloseAllDialogs();
         return true;

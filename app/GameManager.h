@@ -1,5 +1,6 @@
-// GameManager: the central component of the main scene, the slime simulation
-// (sim/SlimeSimulation.h) with the application controller around it. At
+// GameManager: the application controller of the main scene, a component
+// beside the slime simulation on the slime's node (sim/SlimeSimulation.h;
+// GameManager adds one when the node has none). At
 // start-up it finds and wires the scene's panels, cameras, lights and sound
 // sources by name, creates the user folders, records the first run and loads
 // the last used slime; it keeps the app state and the view mode, shows and
@@ -7,11 +8,15 @@
 // saves and deletes slimes, and asks the running activities (the workshop)
 // to finish before every slime change.
 //
-// It answers the simulation's hooks: the slime is playable unless the
-// gallery shows; the onboarding hint's fingertip drives the synthetic finger
-// during the drag demonstration; when a real finger lifts, the hint plays
-// again (until onboarding is done), the workshop hears of it, and the full
-// screen view brings the main menu back.
+// It is the simulation's host (sim/SlimeHost.h): the slime is playable
+// unless the gallery shows; the onboarding hint's fingertip drives the
+// synthetic finger during the drag demonstration; when a real finger lifts,
+// the hint plays again (until onboarding is done), the workshop hears of it,
+// and the full screen view brings the main menu back; while the slime is
+// touched the main menu fades out, and back 0.3 s after.
+//
+// Everybody else reaches the slime through Simulation() (sim/Slime.h): its
+// parameters, decoration sets and named operations.
 //
 // Scene contract (with "wireFromScene": true): scene nodes "MainCamera",
 // "IconCamera", "CreateBowl" (with "CreateSlime", a BoxCollider2D),
@@ -36,14 +41,22 @@
 #include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
 #include "gallery/DataUIElement.h"
-#include "sim/SlimeSimulation.h"
+#include "app/AppOptions.h"
+#include "engine/core/Component.h"
+#include "engine/core/NodeRef.h"
+#include "sim/Slime.h"
+#include "sim/SlimeHost.h"
 #include "util/Easings.h"
 
 namespace engine {
+class AudioSource;
+class BoxCollider2D;
 class Camera;
+class Light;
 class SceneNode;
 class Texture2D;
 namespace ui {
+class CanvasGroup;
 class RectTransform;
 class ScrollView;
 }  // namespace ui
@@ -54,15 +67,20 @@ namespace slimetoy {
 class DataCreator;
 class ImportPanel;
 class SharePanel;
+class SlimeSimulation;
 class UIGallery;
 
-class GameManager : public SlimeSimulation {
+class GameManager : public engine::Component, public SlimeHost {
  public:
   enum class SlimeViewMode : int32_t { FullScreen = 0, CreateSlime = 1 };
   enum class OnboardState : int32_t { BeforePlay = 1, BeforeCreate = 2, FirstCreate = 3, Done = 4 };
 
   // The single instance, or null (also while only a plain SlimeSimulation runs).
   static GameManager* Instance() { return instance; }
+
+  // The slime beside the controller (the SlimeSimulation on the same node).
+  // InvalidOperationError when there is none.
+  Slime& Simulation() const;
 
   static constexpr const char* DEFAULT_SLIME_NAME = "Slime1";
   // The render layers drawn into slime icons.
@@ -71,10 +89,9 @@ class GameManager : public SlimeSimulation {
   static constexpr int ICON_SIZE = 256;
   static constexpr int ICON_JPEG_QUALITY = 75;
 
-  // Slime to open at start instead of the preference "slimeName" (command line); "" for none.
-  static inline std::string startSlimeOverride;
-  // The developer panel (save into the asset folder) shows (command line --authoring).
-  static inline bool authoring = false;
+  // The command line's choices for the shell (--slime, --authoring), given
+  // by the program before the main scene starts; none for scenes built in code.
+  AppOptions options;
 
   // The handler names the scene's controls call (engine::ui::RegisterHandler),
   // registered while a scene-wired GameManager exists.
@@ -103,14 +120,32 @@ class GameManager : public SlimeSimulation {
   std::vector<std::function<bool()>> activityFinalizers;
   DataCreator* dataCreator = nullptr;  // the workshop on the same node
   UIGallery* uiGallery = nullptr;      // UIGallery::Instance(), from the first frame
+  engine::Camera* MainCamera = nullptr;  // also the simulation's
   engine::Camera* IconCamera = nullptr;  // its node is active only while an icon renders
   float initialCameraSize = 0;           // MainCamera's orthographic size at start-up
-  engine::SceneNode* PopUpDialog = nullptr;
-  engine::SceneNode* CreateBowl = nullptr;
-  engine::SceneNode* DeletePanel = nullptr;
-  engine::SceneNode* BusyPanel = nullptr;
-  engine::SceneNode* MainMenu = nullptr;
-  engine::SceneNode* DeveloperPanel = nullptr;
+  engine::NodeRef SlimeChildren;         // "Childrens" below the slime: the decorations' parent
+  engine::NodeRef PopUpDialog;
+  engine::NodeRef CreateBowl;
+  engine::NodeRef DeletePanel;
+  engine::NodeRef BusyPanel;
+  engine::NodeRef MainMenu;
+  engine::NodeRef DeveloperPanel;
+  engine::ui::CanvasGroup* mainMenuCanvas = nullptr;  // the group on MainMenu, faded while the slime is touched
+  // Lights of "PointLight", "DirectionalLight", "ChildLight"; slimelight is the
+  // directional one (the simulation gets them all).
+  engine::Light* PointLight = nullptr;
+  engine::Light* DirectionalLight = nullptr;
+  engine::Light* childLight = nullptr;
+  engine::Light* slimelight = nullptr;
+  // The slime's sound sources (found on the first frame below the slime's node).
+  engine::AudioSource* audioSlimeMove = nullptr;
+  engine::AudioSource* audioBubble = nullptr;
+  engine::AudioSource* audioBubblePop = nullptr;
+  engine::AudioSource* audioDrip = nullptr;
+  engine::AudioSource* audioPour = nullptr;
+  // The touch area: none in full-screen view, the bowl's area ("CreateSlime"
+  // below CreateBowl) in creation view; the simulation gets it too.
+  engine::BoxCollider2D* blocker = nullptr;
   SharePanel* sharePanel = nullptr;    // the dialog "SharePanel" below PopUpDialog, if the scene has it
   ImportPanel* importPanel = nullptr;  // the dialog "ImportPanel" below PopUpDialog, if the scene has it
   bool isFirstRun = false;        // from the first launch on this install until the process ends
@@ -268,18 +303,22 @@ class GameManager : public SlimeSimulation {
   void OnCreate() override;
   void OnDestroy() override;
 
- protected:
+ private:
+  // --- The simulation's host ---------------------------------------------------------
   bool isSlimePlayable() const override;
   std::optional<engine::Vec3> DemoFingerPoint() const override;
   void OnRealFingerUp() override;
+  void OnSlimeTouched(std::optional<float> lastFingerTouchTime) override;
 
- private:
+  SlimeSimulation& Sim() const;
   static std::string GetEventCountKey(const std::string& name) { return "ACTR-" + name; }
   static void SetEventCount(const std::string& name, int count);
   UIGallery* Gallery() const;
   void RegisterHandlers();
 
   static inline GameManager* instance = nullptr;
+  SlimeSimulation* simulation_ = nullptr;
+  std::weak_ptr<Slime* const> simulationAlive_;
   bool handlersRegistered_ = false;
   // The name the last InitSlimeAndSave gave: the next creation needs another.
   std::optional<std::string> savedCreationName_;

@@ -36,10 +36,6 @@
 namespace slimetoy {
 namespace {
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 // A file's base name in the user's slime and icon folders: nothing that
 // leads into another folder.
 bool IsPlainFileName(std::string_view name) {
@@ -70,7 +66,7 @@ engine::FrameTask ChangeSlimeTask(GameManager& gm, DataUIElement slime) {
     gm.BusyPanelShow(false);
     co_await gm.FinalizeAllActivities();
     gm.EnableSlimeGraphics();
-    SetActive(gm.CreateBowl, false);
+    CommonUtils::SetActive(gm.CreateBowl.Get(), false);
     try {
       gm.ChangeSlime(slime);
     } catch (const SlimeDataFormatError&) {
@@ -102,7 +98,7 @@ DataUIElement GameManager::ResolveSlime(std::string_view name) const {
 }
 
 void GameManager::OnChangeSlime(const std::string& slimename, const std::string& source) {
-  SetActive(MainMenu, true);
+  CommonUtils::SetActive(MainMenu.Get(), true);
   OnChangeSlime(ResolveSlime(slimename), source);
 }
 
@@ -115,7 +111,7 @@ void GameManager::OnChangeSlime(const DataUIElement& slime, const std::string& s
 
 void GameManager::ChangeSlime(const std::string& slimename) { ChangeSlime(ResolveSlime(slimename)); }
 
-void GameManager::ChangeSlime(const DataUIElement& slimeUIElement) { DataStorage::Load(slimeUIElement.name, *this); }
+void GameManager::ChangeSlime(const DataUIElement& slimeUIElement) { DataStorage::Load(slimeUIElement.name, Sim()); }
 
 void GameManager::ChangeToSavedSlime() {
   OnChangeSlime(engine::Prefs::GetString("slimeName", DEFAULT_SLIME_NAME), "");
@@ -154,7 +150,7 @@ void GameManager::InitSlimeAndSave(const std::string& label) {
   // (never the earlier one's files); a name typed on the developer panel stays.
   if (!slimeName || slimeName == savedCreationName_) slimeName = NewUserSlimeName();
   const std::string path = DataStorage::GetPersistentFname(*slimeName);
-  DataStorage::Save(path, *this);
+  DataStorage::Save(path, Sim());
   SaveIcon(DataStorage::GetPersistentIconFname(*slimeName));
   try {
     SlimeLabel::Save(*slimeName, label);
@@ -215,13 +211,13 @@ std::shared_ptr<engine::Texture2D> GameManager::GetSlimeIconTexture() {
 // --- Deleting --------------------------------------------------------------------
 
 void GameManager::OnDeleteSlimeClick(const DataUIElement& slimeElement) {
-  if (!DeletePanel) return;
-  if (auto* image = CommonUtils::DeepChild<engine::ui::RawImage>(DeletePanel, "DeleteImage")) {
+  if (!DeletePanel.Get()) return;
+  if (auto* image = CommonUtils::DeepChild<engine::ui::RawImage>(DeletePanel.Get(), "DeleteImage")) {
     UIGallery* gallery = Gallery();
     image->texture = gallery ? gallery->GetSlimeImage(slimeElement.name) : nullptr;
   }
-  DeletePanel->SetActive(true);
-  if (auto* yes = CommonUtils::DeepChild<engine::ui::Button>(DeletePanel, "YesButton")) {
+  DeletePanel.Get()->SetActive(true);
+  if (auto* yes = CommonUtils::DeepChild<engine::ui::Button>(DeletePanel.Get(), "YesButton")) {
     yes->onClick.RemoveAllListeners();
     yes->onClick.AddListener([this, slimeElement] { OnDeleteOk(slimeElement); });
   }
@@ -229,7 +225,7 @@ void GameManager::OnDeleteSlimeClick(const DataUIElement& slimeElement) {
 
 void GameManager::OnDeleteOk(const DataUIElement& slime) {
   DeleteSlime(slime);
-  SetActive(DeletePanel, false);
+  CommonUtils::SetActive(DeletePanel.Get(), false);
   engine::Prefs::SetString("slimeName", DEFAULT_SLIME_NAME);
   BusyPanelShow(false);
   StartTask(DelayedHideBusyPanelCR(), "DelayedHideBusyPanelCR");
@@ -252,7 +248,7 @@ void GameManager::DeleteSlime(const DataUIElement& slime) {
 
 void GameManager::OnClickSlimeSelection() {
   auto finish = [this] {
-    SetActive(MainMenu, false);
+    CommonUtils::SetActive(MainMenu.Get(), false);
     StartTask(DelayedHideBusyPanelCR(), "DelayedHideBusyPanelCR");
   };
   try {
@@ -278,7 +274,7 @@ void GameManager::OnCreateStart() {
 void GameManager::OnShareClose() {
   // From the gallery, play would show a hidden slime that was not picked.
   if (appState == AppState::Select) {
-    SetActive(sharePanel ? &sharePanel->Node() : nullptr, false);
+    CommonUtils::SetActive(sharePanel ? &sharePanel->Node() : nullptr, false);
     return;
   }
   InitPlayMode();
@@ -313,7 +309,7 @@ void GameManager::OnSave() {
                        "\" cannot name a shipped slime (no folders, \";\", line breaks, surrounding blanks or leading \"!\")");
     return;
   }
-  DataStorage::Save(DataStorage::GetAssetFname(name), *this);
+  DataStorage::Save(DataStorage::GetAssetFname(name), Sim());
   SaveIcon(DataStorage::GetAssetIconFname(name));
 
   const std::string listPath = engine::files::Join(engine::Paths::AssetDir(), UIGallery::SLIME_LIST_FILE);

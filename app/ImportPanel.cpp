@@ -14,10 +14,17 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toast.h"
 #include "gallery/UIGallery.h"
+#include "sim/SlimeSimulation.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
 namespace {
+
+// The live slime: the simulation beside the controller.
+SlimeSimulation* LiveSlime() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->Node().GetComponent<SlimeSimulation>() : nullptr;
+}
 
 constexpr const char* kAskForString =
     "Paste a share string: Paste takes it from the clipboard, or press Ctrl+V in the field.";
@@ -46,9 +53,9 @@ void ImportPanel::OnCreate() {
 }
 
 void ImportPanel::Open() {
-  GameManager* gm = GameManager::Instance();
+  SlimeSimulation* sim = LiveSlime();
   previous_.reset();
-  if (gm) previous_.emplace(*gm);
+  if (sim) previous_.emplace(*sim);
   previewShown_ = false;
   check_ = ShareCheck{};
   Node().SetActive(true);
@@ -62,10 +69,10 @@ void ImportPanel::Open() {
 
 bool ImportPanel::Preview(const std::string& text) {
   check_ = CheckShareString(text);
-  GameManager* gm = GameManager::Instance();
-  if (check_.Ok() && gm) {
+  SlimeSimulation* sim = LiveSlime();
+  if (check_.Ok() && sim) {
     try {
-      ApplySharedSlime(*check_.data, *gm);
+      ApplySharedSlime(*check_.data, *sim);
       previewShown_ = true;
       SetKeepable(true);
       Say(kPreviewShown);
@@ -145,8 +152,8 @@ void ImportPanel::OnDisable() {
 void ImportPanel::RestorePrevious() {
   if (!previewShown_) return;
   previewShown_ = false;
-  GameManager* gm = GameManager::Instance();
-  if (gm && previous_ && !Going(&Node()) && !Going(&gm->Node())) previous_->Apply(*gm);
+  SlimeSimulation* sim = LiveSlime();
+  if (sim && previous_ && !Going(&Node()) && !Going(&sim->Node())) previous_->Apply(*sim);
 }
 
 void ImportPanel::SetKeepable(bool on) {

@@ -88,8 +88,8 @@ BENCHMARK(BM_StepIdle)->ComputeStatistics("min", Min);
 // One finger dragged back and forth by 2 local units per step: five sub-steps.
 void FastFinger(benchmark::State& state, FlipProtectionLevel level, float refraction) {
   Bench b;
-  b.sim().flipProtectionLevel = level;
-  b.sim().refractionLevel = refraction;
+  b.sim().parameters.flipProtectionLevel = level;
+  b.sim().parameters.refractionLevel = refraction;
   b.sim().Init();
   engine::FingerInput::FingerDown(0, b.Screen(-1, 0));
   b.Step();
@@ -109,9 +109,9 @@ BENCHMARK(BM_StepFastFingerMedRefraction)->ComputeStatistics("min", Min);
 // A clear slime with standing bubbles (and a bubble try every step).
 void BM_StepRefractionStandingBubbles(benchmark::State& state) {
   Bench b;
-  b.sim().refractionLevel = 0.5f;
-  b.sim().isStickyBubble = true;
-  b.sim().bubbleFrequency = 1;
+  b.sim().parameters.refractionLevel = 0.5f;
+  b.sim().parameters.isStickyBubble = true;
+  b.sim().parameters.bubbleFrequency = 1;
   b.sim().Init();
   for (int i = 0; i < 300; ++i) b.Step();
   int standing = 0;

@@ -92,18 +92,18 @@ struct WorkshopScene {
 void BM_PlayFrame(benchmark::State& state) {
   WorkshopScene scene;
   scene.gm().ChangeSlime(scene.catalogue().protos[0].name);
-  scene.gm().ChangeSlimeColor(scene.catalogue().protos[0].color);
+  scene.gm().Simulation().ChangeSlimeColor(scene.catalogue().protos[0].color);
   scene.Relift();
   for (int i = 0; i < 30; ++i) scene.StirFrame();
   for (auto _ : state) scene.StirFrame();
-  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
 }
 
 void BM_BaseStirFrame(benchmark::State& state) {
   WorkshopScene scene;
   scene.EnterWithClassic(kHeldStir);
   for (auto _ : state) scene.StirFrame();
-  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   if (scene.creator().state != State::ProtoStir) state.SkipWithError("the base stage ended while measured");
 }
 
@@ -115,7 +115,7 @@ void BM_ColorStirFrame(benchmark::State& state) {
   scene.creator().OnCreateColor(scene.ButtonOf(scene.catalogue().protoColors[2]));
   for (int i = 0; i < 40; ++i) scene.StirFrame();  // the spot is in and spreads
   for (auto _ : state) scene.StirFrame();
-  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   if (scene.creator().state != State::ColorStir) state.SkipWithError("the colour stage ended while measured");
 }
 
@@ -131,9 +131,9 @@ void BM_DecorationStirFrame(benchmark::State& state) {
   scene.creator().OnCreateChildColorDone();
   for (int i = 0; i < 10; ++i) scene.StirFrame();
   for (auto _ : state) scene.StirFrame();
-  if (!scene.gm().IsFingerActive()) state.SkipWithError("no finger stirred");
+  if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   state.counters["decorations"] = static_cast<double>(
-      scene.gm().children && !scene.gm().children->empty() ? scene.gm().children->back().size() : 0);
+      scene.gm().Simulation().children && !scene.gm().Simulation().children->empty() ? scene.gm().Simulation().children->back().size() : 0);
 }
 
 }  // namespace

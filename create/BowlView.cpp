@@ -54,7 +54,7 @@ void BowlView::OnLateUpdate() {
   const float scale = engine::ui::ScaleFactorOf(Node());
   const engine::Rect screen = own->ScreenRect();
   const engine::Vec3 c = camera->WorldToScreenPoint(slime.Position());
-  const engine::Vec3 e = camera->WorldToScreenPoint(slime.TransformPoint({gm->xSize * 0.5f, 0, 0}));
+  const engine::Vec3 e = camera->WorldToScreenPoint(slime.TransformPoint({gm->Simulation().SheetSize().x * 0.5f, 0, 0}));
   if (!(scale > 0)) return;
   const engine::Vec2 centre{(c.x - screen.x) / scale, (c.y - screen.y) / scale};
   const float halfWidth = std::abs(e.x - c.x) / scale;

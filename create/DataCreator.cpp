@@ -28,10 +28,6 @@
 namespace slimetoy {
 namespace {
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 // The panel's group takes touches or lets every one pass.
 void AcceptInput(engine::SceneNode* panel, bool accept) {
   if (!panel) return;
@@ -152,7 +148,7 @@ engine::SceneNode* DataCreator::Part(std::string_view name) const {
   return node;
 }
 
-void DataCreator::ShowPart(std::string_view name, bool on) const { SetActive(Part(name), on); }
+void DataCreator::ShowPart(std::string_view name, bool on) const { CommonUtils::SetActive(Part(name), on); }
 
 void DataCreator::PlaySound(std::string_view node) const {
   engine::SceneNode* n = MainPanel ? CommonUtils::FindDeepChild(MainPanel, node) : nullptr;
@@ -186,10 +182,10 @@ void DataCreator::OnCreateAfterAd() {
   decos = {};
   decosColors = {};
 
-  SetActive(MainPanel, true);
+  CommonUtils::SetActive(MainPanel, true);
   AcceptInput(MainPanel, true);
   if (slimer) {
-    SetActive(slimer->CreateBowl, true);
+    CommonUtils::SetActive(slimer->CreateBowl.Get(), true);
     slimer->EnableSlimeGraphics();
     // The default slime is the starting point.
     try {
@@ -204,13 +200,13 @@ void DataCreator::OnCreateAfterAd() {
   ShowPart("CreateColorPanel", false);
   ShowPart("CreateChildrenPanel", false);
   ShowPart("CreateChildrenColorPanel", false);
-  SetActive(CreateLabelPanel, false);
+  CommonUtils::SetActive(CreateLabelPanel, false);
   if (CreateLabelPanel) {
-    SetActive(CommonUtils::FindDeepChild(CreateLabelPanel, "CreateLabelOkButton"), false);
-    SetActive(CommonUtils::FindDeepChild(CreateLabelPanel, "CreateLabelSkipButton"), true);
+    CommonUtils::SetActive(CommonUtils::FindDeepChild(CreateLabelPanel, "CreateLabelOkButton"), false);
+    CommonUtils::SetActive(CommonUtils::FindDeepChild(CreateLabelPanel, "CreateLabelSkipButton"), true);
   }
   ShowPart("CreateDonePanel", false);
-  SetActive(ExpandCreateSelectionPanel, false);
+  CommonUtils::SetActive(ExpandCreateSelectionPanel, false);
 
   if (engine::SceneNode* input = Part("LabelInput"))
     if (auto* field = input->GetComponent<engine::ui::InputField>()) field->SetText("");
@@ -240,15 +236,49 @@ void DataCreator::SetState(State s) {
     ShowPart("CreateChildrenPanel", true);
     if (engine::SceneNode* title = Part("CreateChildrenText"))
       if (auto* text = title->GetComponent<engine::ui::Text>())
-        text->text = "Choose Decoration #" + std::to_string((slimer ? slimer->currentDecoIndex : 0) + 1);
+        text->text = "Choose Decoration #" + std::to_string((slimer ? slimer->Simulation().currentDecoIndex : 0) + 1);
     StartScroll();
   }
   state = s;
 }
 
+// --- The stages' order -----------------------------------------------------------------
+
+namespace {
+
+// The stages in the order the user meets them: each stir stage, when it ends
+// with the workshop still open, opens the selection of the next.
+struct StageLink {
+  DataCreator::State stir;
+  void (DataCreator::*openNext)();
+};
+constexpr StageLink kStageOrder[] = {
+    {DataCreator::State::ProtoStir, &DataCreator::OpenColorSelection},      // base, then colour
+    {DataCreator::State::ColorStir, &DataCreator::OpenChildrenSelection},   // colour, then decorations
+    {DataCreator::State::ChildrenStir, &DataCreator::ShowLabelSelection},   // decorations, then the label
+};
+
+}  // namespace
+
+void DataCreator::OpenStageAfter(State stir) {
+  for (const StageLink& link : kStageOrder)
+    if (link.stir == stir) {
+      (this->*link.openNext)();
+      return;
+    }
+  throw engine::ArgumentError("No workshop stage follows " + std::to_string(static_cast<int>(stir)));
+}
+
+void DataCreator::OpenChildrenSelection() { SetState(State::ChildrenSelect); }
+
+ParameterTakeover DataCreator::TakeOverParameters(std::initializer_list<SlimeParameter> taken) {
+  if (!slimer) return {};
+  return ParameterTakeover(slimer->Simulation(), taken);
+}
+
 void DataCreator::InitStirPanel(bool isActive, const std::string& titleObjName) {
   engine::SceneNode* bar = Part("ProgessBarPanel");
-  SetActive(bar, isActive);
+  CommonUtils::SetActive(bar, isActive);
   engine::SceneNode* headers = bar ? CommonUtils::FindDeepChild(bar, "Headers") : nullptr;
   if (!headers) return;
   for (engine::SceneNode* title : headers->Children()) title->SetActive(title->Name() == titleObjName);
@@ -284,8 +314,8 @@ engine::FrameTask DataCreator::CreateFinalizeCR(std::function<void()> callback) 
     co_await engine::Frames{3};
   }
   SetState(State::Inactive);
-  SetActive(MainPanel, false);
-  if (slimer) SetActive(slimer->CreateBowl, false);
+  CommonUtils::SetActive(MainPanel, false);
+  if (slimer) CommonUtils::SetActive(slimer->CreateBowl.Get(), false);
   if (callback) callback();
 }
 

@@ -9,8 +9,10 @@
 // A component on the slime's node, beside GameManager (its node is the
 // slime's node, its renderer the slime's renderer); exactly one. Each stir
 // stage is a FrameTask whose clock advances only while a finger works the
-// slime; it saves the GameManager parameters it changes and restores them
-// when it ends, finished, cut short by a cancel or failed. A wind-down
+// slime; it takes over the slime parameters it stirs with
+// (TakeOverParameters) and they come back when it ends, finished, cut short
+// by a cancel, failed or destroyed. Which stage follows which is the one
+// table kStageOrder (DataCreator.cpp). A wind-down
 // (cancel, or GameManager finalizing activities) sets Inactive, and every
 // running stage ends at its next step.
 //
@@ -39,6 +41,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
+#include "sim/ParameterTakeover.h"
 
 namespace engine {
 class AudioSource;
@@ -186,6 +189,13 @@ class DataCreator : public engine::Component {
   // --- Base and colour stages ------------------------------------------------------------
   void OnCreateProto(UIElementButton& button);
   void OnCreateColor(UIElementButton& button);
+  // The slime's parameters `taken` over for a stage: they come back when
+  // the returned object goes (or at its Restore()).
+  ParameterTakeover TakeOverParameters(std::initializer_list<SlimeParameter> taken);
+  // Opens the stage that follows the stir stage `stir` (kStageOrder).
+  void OpenStageAfter(State stir);
+  void OpenColorSelection();     // the colour row
+  void OpenChildrenSelection();  // the decoration row
   engine::FrameTask CreateProtoWithAnimation(UIElementProto cep, float duration);
   engine::FrameTask CreateColorNoneCR();
   engine::FrameTask CreateColorWithAnimation(engine::Rgba newColor, float duration);

@@ -35,6 +35,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "sim/ParameterTakeover.h"
 #include "ui/SliderEaser.h"
 #include "util/CommonUtils.h"
 #include "util/Easings.h"
@@ -46,21 +47,10 @@ namespace mathf = engine::mathf;
 
 constexpr int kSlots = 3;  // material slots a decoration colour colours
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
-std::string SlotName(int slot) { return "C" + std::to_string(slot); }
+std::string SlotName(int slot) { return std::string("C").append(std::to_string(slot)); }
 
 void StirHint(float delay) {
   if (FingerPanel* hint = FingerPanel::Instance()) hint->StirSample(delay);
-}
-
-// The decorations created so far for the current set, or null when its list does not exist.
-std::vector<ChildData>* CurrentChildren(GameManager& gm) {
-  if (!gm.children || gm.currentDecoIndex < 0 || gm.currentDecoIndex >= static_cast<int>(gm.children->size()))
-    return nullptr;
-  return &(*gm.children)[static_cast<size_t>(gm.currentDecoIndex)];
 }
 
 // ">>>>>>> new H: 0.5, S: 0.5, V: 0.5" and the like.
@@ -128,15 +118,16 @@ void DataCreator::OnCreateChildren(UIElementButton& button) {
   createChildOverrideSound = deco->childOverrideSound;
 
   if (!createChild.empty()) {
-    DataStorage::GetSlimeData(createChild).ApplyChildrenTemp(*slimer);
-    ChildElement* cur = slimer->CurDeco();
+    Slime& slime = slimer->Simulation();
+    DataStorage::GetSlimeData(createChild).ApplyChildrenTemp(slime);
+    ChildElement* cur = slime.CurDeco();
     if (cur && !cur->childMaterials.empty()) {
       engine::SceneNode* panel = Part("CreateChildrenColorPanel");
       if (!panel) return;
       const bool single = deco->childSingleColor;
-      SetActive(CommonUtils::FindDeepChild(panel, "ChildColorScollRect"), !single);
-      SetActive(CommonUtils::FindDeepChild(panel, "TitleChoose"), !single);
-      SetActive(CommonUtils::FindDeepChild(panel, "TitleNoChoose"), single);
+      CommonUtils::SetActive(CommonUtils::FindDeepChild(panel, "ChildColorScollRect"), !single);
+      CommonUtils::SetActive(CommonUtils::FindDeepChild(panel, "TitleChoose"), !single);
+      CommonUtils::SetActive(CommonUtils::FindDeepChild(panel, "TitleNoChoose"), single);
 
       UIElementButton* defaultButton = CommonUtils::DeepChild<UIElementButton>(MainPanel, "CreateDecoColorButton-Default");
       UIElementDecoColor* defaults = defaultButton ? defaultButton->DecoColor() : nullptr;
@@ -205,7 +196,9 @@ engine::FrameTask DataCreator::ChangeChildColorGrad() {
 }
 
 void DataCreator::OnCancelChildColor() {
-  if (slimer && slimer->childData && !slimer->childData->empty()) slimer->childData->pop_back();
+  if (!slimer) return;
+  Slime& slime = slimer->Simulation();
+  if (slime.childData && !slime.childData->empty()) slime.childData->pop_back();
 }
 
 void DataCreator::OnCreateChildColorDone() {
@@ -214,7 +207,7 @@ void DataCreator::OnCreateChildColorDone() {
   if (selectedDecoColor) {
     decosColors.push_back(selectedDecoColor->name);
     autoColor = selectedDecoElement && selectedDecoElement->childAutoColor && selectedDecoColor->defaultColor;
-    ChildElement* cur = slimer ? slimer->CurDeco() : nullptr;
+    ChildElement* cur = slimer ? slimer->Simulation().CurDeco() : nullptr;
     if (!selectedDecoColor->defaultColor && cur && selectedDecoColor->colors.size() == kSlots) {
       const size_t n = std::min<size_t>(cur->childMaterials.size(), kSlots);
       for (size_t i = 0; i < n; ++i)
@@ -230,8 +223,9 @@ void DataCreator::OnCreateChildColorDone() {
 }
 
 void DataCreator::ChangePhysicsSpeedByChild(GameManager& slimer, const MainData& decoData) {
-  const float p = slimer.physicsSpeed;
-  slimer.physicsSpeed = std::clamp(mathf::Lerp(p, decoData.physicsSpeed, 0.4f), 0.6f * p, p);
+  float& speed = slimer.Simulation().parameters.physicsSpeed;
+  const float p = speed;
+  speed = std::clamp(mathf::Lerp(p, decoData.physicsSpeed, 0.4f), 0.6f * p, p);
 }
 
 // --- The stir ------------------------------------------------------------------------
@@ -241,11 +235,12 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
   (void)overrideSound;  // always false; nothing depends on it
   GameManager* gm = slimer;
   if (!gm) co_return;
+  Slime& slime = gm->Simulation();
   ShowPart("CreateChildrenPanel", false);
   ShowPart("CreateChildrenColorPanel", false);
 
-  float rmc = gm->relativeMovementConstraint, ps = gm->physicsSpeed, press = gm->fingerPressStrength;
-  bool fixedDuringSwipe = gm->isFixedDuringSwipe;
+  // Taken over after the pull, which stays.
+  ParameterTakeover takeover;
   engine::FrameTask enumerator;
   std::exception_ptr failure;
   try {
@@ -253,25 +248,24 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
       co_await engine::NextFrame{};
       MainData decoData = DataStorage::GetSlimeData(childname);
       // A fresh set in the decoration's own colours, to be turned to the slime's.
-      if (autoColor) decoData.ApplyChildrenTemp(*gm);
+      if (autoColor) decoData.ApplyChildrenTemp(slime);
       if (decoData.ChildCount() > 0) ChangePhysicsSpeedByChild(*gm, decoData);
     }
 
     if (gm->audioSlimeMove)
       gm->audioSlimeMove->pitch = static_cast<float>(gm->audioSlimeMove->pitch) * engine::Random::Range(0.8f, 1.2f);
-    rmc = gm->relativeMovementConstraint;
-    fixedDuringSwipe = gm->isFixedDuringSwipe;
-    ps = gm->physicsSpeed;  // after the pull, which stays
-    press = gm->fingerPressStrength;
+    takeover = TakeOverParameters({SlimeParameter::relativeMovementConstraint, SlimeParameter::isFixedDuringSwipe,
+                                   SlimeParameter::physicsSpeed, SlimeParameter::fingerPressStrength});
+    const float ps = takeover.Saved().physicsSpeed;
     if (StirSlider) StirSlider->Set(0, false);
     StirHint(3);
     InitStirPanel(true, "TextChildren");
 
     if (autoColor) {
       // The first material takes the slime's hue; the others keep their distance to it.
-      const auto [H, S, V] = CommonUtils::GetColorHSV(gm->textureOverrideColor);
+      const auto [H, S, V] = CommonUtils::GetColorHSV(slime.parameters.textureOverrideColor);
       engine::log::Info(">>>>>>> new " + HsvText(H, S, V));
-      if (ChildElement* cur = gm->CurDeco()) {
+      if (ChildElement* cur = slime.CurDeco()) {
         float h0 = 0;
         for (size_t i = 0; i < cur->childMaterials.size(); ++i) {
           engine::Material* material = cur->childMaterials[i].get();
@@ -293,23 +287,23 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
       }
     }
 
-    gm->relativeMovementConstraint = 0.01f;
-    gm->fingerPressStrength = 0;
-    gm->physicsSpeed = std::max(ps, 0.38f);
-    gm->isFixedDuringSwipe = false;
+    slime.parameters.relativeMovementConstraint = 0.01f;
+    slime.parameters.fingerPressStrength = 0;
+    slime.parameters.physicsSpeed = std::max(ps, 0.38f);
+    slime.parameters.isFixedDuringSwipe = false;
 
-    enumerator = gm->CreateChildObjects(frames);
+    enumerator = slime.CreateChildObjects(frames);
     float lastAudioTime = 0;
     size_t curChildCount = 0;
     const int tapSteps = frames / 40 + 1;
     for (;;) {
-      const ChildElement* cur = gm->CurDeco();
+      const ChildElement* cur = slime.CurDeco();
       if (!cur || cur->childCount == 0) break;
       // Without a finger stirring, the set grows only by taps on the slime.
-      while (!(gm->IsFingerActive() || CommonUtils::isEditorLeftShift() || !IsActive())) {
+      while (!(slime.IsFingerActive() || CommonUtils::isEditorLeftShift() || !IsActive())) {
         bool tapped = false;
         for (const engine::Finger* finger : engine::FingerInput::Fingers())
-          if (finger->Down() && SlimeSimulation::IsTouchingSlime(*finger)) tapped = true;
+          if (finger->Down() && Slime::IsTouchingSlime(*finger)) tapped = true;
         if (!tapped) {
           co_await engine::NextFrame{};
           continue;
@@ -319,7 +313,7 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
       }
       if (!enumerator.Resume()) break;
 
-      if (std::vector<ChildData>* made = CurrentChildren(*gm); made && made->size() > curChildCount) {
+      if (std::vector<ChildData>* made = slime.CurChildrenIfAny(); made && made->size() > curChildCount) {
         const ChildData& newest = made->back();
         const float now = engine::Time::Now();
         if (gm->audioDrip && !gm->audioDrip->isPlaying() && now - lastAudioTime > 1.2f) {
@@ -331,18 +325,17 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
           gm->audioDrip->Play();
           lastAudioTime = now;
         }
-        if (newest.v >= 0 && static_cast<size_t>(newest.v) < gm->vecData.size())
-          gm->vecData[static_cast<size_t>(newest.v)].velocity += engine::Vec3{0, 0, 0.2f};
+        slime.Kick(newest.v, engine::Vec3{0, 0, 0.2f});
         if (IsActive())
-          StartTask(PopIn(static_cast<size_t>(gm->currentDecoIndex), curChildCount, made->size(),
-                          gm->childrenGeneration),
+          StartTask(PopIn(static_cast<size_t>(slime.currentDecoIndex), curChildCount, made->size(),
+                          slime.childrenGeneration),
                     "PopIn");
         curChildCount = made->size();
       }
-      const std::vector<ChildData>* made = CurrentChildren(*gm);
+      const std::vector<ChildData>* made = slime.CurChildrenIfAny();
       if (StirSlider) {
-        if (made && gm->ChildObjectCount() != 0) {
-          StirSlider->Set(static_cast<float>(made->size()) / static_cast<float>(gm->ChildObjectCount()), true);
+        if (made && slime.ChildObjectCount() != 0) {
+          StirSlider->Set(static_cast<float>(made->size()) / static_cast<float>(slime.ChildObjectCount()), true);
         } else {
           StirSlider->Set(0, false);
           StirHint(3);
@@ -351,9 +344,9 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
       if (!CommonUtils::isEditorLeftShift() && IsActive()) co_await engine::NextFrame{};
     }
 
-    const ChildElement* cur = gm->CurDeco();
-    if (cur && cur->childCount > 0 && IsActive())
-      while (StirSlider && !StirSlider->Finish()) co_await engine::NextFrame{};
+    const ChildElement* cur = slime.CurDeco();
+    if (cur && cur->childCount > 0)
+      while (IsActive() && StirSlider && !StirSlider->Finish()) co_await engine::NextFrame{};
   } catch (...) {
     failure = std::current_exception();
   }
@@ -361,20 +354,17 @@ engine::FrameTask DataCreator::CreateChildObjectsWithAnimation(std::string child
   // A creation left half way would hold the creation flag for good: finish it.
   while (enumerator.Resume()) {
   }
-  gm->relativeMovementConstraint = rmc;
-  gm->isFixedDuringSwipe = fixedDuringSwipe;
-  gm->physicsSpeed = ps;
-  gm->fingerPressStrength = press;
-  gm->DisableFingers();
+  takeover.Restore();
+  slime.DisableFingers();
   // The picture shows every decoration at its size, also those still popping in.
-  if (std::vector<ChildData>* made = CurrentChildren(*gm))
+  if (std::vector<ChildData>* made = slime.CurChildrenIfAny())
     for (ChildData& cd : *made) ScaleDecoration(cd, 1);
   try {
     slimeIcon = gm->RenderSlimeIcon(GameManager::ICON_SIZE);
   } catch (const engine::Error& e) {
     engine::log::Error(std::string("The slime's picture could not be rendered: ") + e.what());
   }
-  if (IsActive()) ShowLabelSelection();
+  if (IsActive()) OpenStageAfter(State::ChildrenStir);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -383,10 +373,11 @@ engine::FrameTask DataCreator::PopIn(size_t setIndex, size_t first, size_t last,
   for (;;) {
     const float t = engine::Time::Now() - t0;
     const float f = Easings::Apply(0, 1, t, kPopDuration, EaseFunc::BackEaseOut, 1.6f);
-    GameManager* gm = slimer;
+    Slime* slime = slimer ? &slimer->Simulation() : nullptr;
     // The sets were rebuilt meanwhile: these decorations are gone.
-    if (!gm || !gm->children || gm->childrenGeneration != generation || setIndex >= gm->children->size()) co_return;
-    std::vector<ChildData>& list = (*gm->children)[setIndex];
+    if (!slime || !slime->children || slime->childrenGeneration != generation || setIndex >= slime->children->size())
+      co_return;
+    std::vector<ChildData>& list = (*slime->children)[setIndex];
     for (size_t i = first; i < last && i < list.size(); ++i) ScaleDecoration(list[i], std::max(0.0f, f));
     if (t >= kPopDuration) co_return;
     co_await engine::NextFrame{};

@@ -22,10 +22,6 @@
 namespace slimetoy {
 namespace {
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 bool OnboardingNotDone(const GameManager* gm) {
   return gm && gm->GetOnboardState() <= GameManager::OnboardState::FirstCreate;
 }
@@ -54,7 +50,7 @@ void DataCreator::ShowLabelSelection() {
     if (engine::SceneNode* node = Part(name))
       if (auto* image = node->GetComponent<engine::ui::RawImage>()) image->texture = slimeIcon;
   SetState(State::LabelSelect);
-  SetActive(CreateLabelPanel, true);
+  CommonUtils::SetActive(CreateLabelPanel, true);
   if (OnboardingNotDone(slimer)) {
     if (engine::SceneNode* input = Part("LabelInput"))
       if (auto* field = input->GetComponent<engine::ui::InputField>()) field->SetTextWithoutNotify(FIRST_SLIME_LABEL);
@@ -71,7 +67,7 @@ void DataCreator::OnChangeLabelText(const std::string& label) {
 }
 
 void DataCreator::OnCreateLabelComplete() {
-  SetActive(CreateLabelPanel, false);
+  CommonUtils::SetActive(CreateLabelPanel, false);
   ShowPart("CreateDonePanel", true);
   PlaySound("DoneSound");
   if (OnboardingNotDone(slimer))
@@ -91,8 +87,8 @@ void DataCreator::OnCreateDone() {
     // Reported; the workshop still closes and the app goes on.
     engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
   }
-  SetActive(MainPanel, false);
-  SetActive(slimer->CreateBowl, false);
+  CommonUtils::SetActive(MainPanel, false);
+  CommonUtils::SetActive(slimer->CreateBowl.Get(), false);
   slimer->SetViewMode(GameManager::SlimeViewMode::FullScreen);
   slimer->OnChangeSlime(slimer->slimeName.value_or(GameManager::DEFAULT_SLIME_NAME), "create");
 }

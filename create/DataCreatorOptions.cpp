@@ -122,7 +122,7 @@ std::vector<UIElement*> DataCreator::CurrentOptions(std::string& title) const {
       add(catalogue->protoColors);
       break;
     case State::ChildrenSelect:
-      title = "Choose Decoration #" + std::to_string((slimer ? slimer->currentDecoIndex : 0) + 1);
+      title = "Choose Decoration #" + std::to_string((slimer ? slimer->Simulation().currentDecoIndex : 0) + 1);
       add(catalogue->decos);
       break;
     default: break;

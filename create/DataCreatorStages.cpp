@@ -3,10 +3,12 @@
 // thirds; the colour stage drops a coloured spot into the middle of the
 // slime, lets it spread while the user stirs, shows the slime in the new
 // colour and dissolves the spot. Both advance only while a finger works the
-// slime (the spot's first half also creeps on slowly without one) and end
-// by restoring the GameManager values they changed.
+// slime (the spot's first half also creeps on slowly without one); the
+// slime parameters they stir with are taken over for the stage
+// (ParameterTakeover) and come back when it ends however it ends.
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "sim/ParameterTakeover.h"
 #include "ui/SliderEaser.h"
 #include "util/CommonUtils.h"
 
@@ -66,30 +69,31 @@ void DataCreator::OnCreateProto(UIElementButton& button) {
 engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, float duration) {
   GameManager* gm = slimer;
   if (!gm) co_return;
+  Slime& slime = gm->Simulation();
   ShowPart("CreateProtoPanel", false);
   co_await engine::NextFrame{};
 
-  // What the end step restores; taken again once the base is in.
-  float rmc = gm->relativeMovementConstraint, ps = gm->physicsSpeed, rl = gm->refractionLevel;
-  float tf = gm->tightnessFactor, nv = 0;
-  bool fixedDuringSwipe = gm->isFixedDuringSwipe;
+  // Taken over once the base is in; its own values come back at the end.
+  ParameterTakeover takeover;
   std::shared_ptr<engine::Material> mat;
+  float nv = 0;
   const Vec3 pos{0, 0, 0};
   std::exception_ptr failure;
   try {
     gm->ChangeSlime(cep.name);
-    gm->ChangeSlimeColor(cep.color);
+    slime.ChangeSlimeColor(cep.color);
     createProto = cep.name;
 
     auto* renderer = Node().GetComponent<engine::MeshRenderer>();
     mat = renderer ? renderer->sharedMaterial() : nullptr;
-    rmc = gm->relativeMovementConstraint;
-    fixedDuringSwipe = gm->isFixedDuringSwipe;
-    ps = gm->physicsSpeed;
-    rl = gm->refractionLevel;
+    takeover = TakeOverParameters({SlimeParameter::relativeMovementConstraint, SlimeParameter::isFixedDuringSwipe,
+                                   SlimeParameter::physicsSpeed, SlimeParameter::refractionLevel,
+                                   SlimeParameter::tightnessFactor});
+    const SlimeParameters& own = takeover.Saved();
+    const float ps = own.physicsSpeed, rl = own.refractionLevel, tf = own.tightnessFactor;
+    SlimeParameters& p = slime.parameters;
     const float aup = PitchOf(gm->audioSlimeMove);
     const float startPitch = 0.8f * aup;
-    tf = gm->tightnessFactor;
     nv = mat ? mat->GetFloat("_BumpScale") : 0;
 
     if (StirSlider) StirSlider->Set(0, false);
@@ -102,11 +106,11 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
 
     const Vec3 startPos = pos + Vec3{0, 0, 6.5f};
     const float PART_DURATION = duration / 3;
-    gm->relativeMovementConstraint = 0.06f;
-    gm->isFixedDuringSwipe = false;
-    gm->physicsSpeed = 1;
-    gm->refractionLevel = 1.2f;
-    gm->tightnessFactor = 1;
+    p.relativeMovementConstraint = 0.06f;
+    p.isFixedDuringSwipe = false;
+    p.physicsSpeed = 1;
+    p.refractionLevel = 1.2f;
+    p.tightnessFactor = 1;
     const Vec3 partFill = Vec3::Lerp(startPos, pos, 0.75f);
 
     if (IsActive()) {
@@ -128,7 +132,7 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
     float total = 0;
     // One stirred step of a third: the clocks run while a finger works the slime.
     auto advance = [&]() {
-      if (gm->IsFingerActive()) {
+      if (slime.IsFingerActive()) {
         d4 += engine::Time::Delta();
         total += engine::Time::Delta();
       }
@@ -151,7 +155,7 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
     while (d4 < PART_DURATION && IsActive()) {
       advance();
       const float u = d4 / PART_DURATION;
-      gm->refractionLevel = mathf::Lerp(1.2f, rl, u);
+      p.refractionLevel = mathf::Lerp(1.2f, rl, u);
       Node().SetPosition(Vec3::Lerp(partFill, (pos + partFill) / 2, CommonUtils::EaseSigmoid(u, 10, 0.5f)));
       SetPitch(gm->audioSlimeMove, mathf::Lerp(startPitch, aup, u * 0.5f));
       if (mat) mat->SetFloat("_BumpScale", mathf::Lerp(startNormalValue, nv * 0.7f, u));
@@ -159,16 +163,16 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
       co_await engine::NextFrame{};
     }
     if (mat) mat->SetFloat("_BumpScale", nv);
-    gm->refractionLevel = rl;
+    p.refractionLevel = rl;
 
     // Last third: the base's own feel returns and the slime settles.
     d4 = 0;
     while (d4 < PART_DURATION && IsActive()) {
       advance();
       const float u = d4 / PART_DURATION;
-      gm->physicsSpeed = mathf::Lerp(1, std::max(ps, 0.38f), u);
+      p.physicsSpeed = mathf::Lerp(1, std::max(ps, 0.38f), u);
       SetPitch(gm->audioSlimeMove, mathf::Lerp(startPitch, aup, u * 0.5f + 0.5f));
-      gm->tightnessFactor = mathf::Lerp(1, tf, u);
+      p.tightnessFactor = mathf::Lerp(1, tf, u);
       if (mat) mat->SetFloat("_BumpScale", mathf::Lerp(nv * 0.7f, nv, u));
       Node().SetPosition(Vec3::Lerp((pos + partFill) / 2, pos, CommonUtils::EaseSigmoid(u, 10, 0.5f)));
       showProgress();
@@ -180,20 +184,18 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
     failure = std::current_exception();
   }
 
-  gm->relativeMovementConstraint = rmc;
-  gm->isFixedDuringSwipe = fixedDuringSwipe;
-  gm->physicsSpeed = ps;
-  gm->refractionLevel = rl;
-  gm->tightnessFactor = tf;
+  takeover.Restore();
   if (mat) mat->SetFloat("_BumpScale", nv);
   Node().SetPosition(pos);
-  gm->DisableFingers();
-  if (IsActive()) {
-    SetState(State::ColorSelect);
-    ShowPart("CreateColorPanel", true);
-    StartScroll();
-  }
+  slime.DisableFingers();
+  if (IsActive()) OpenStageAfter(State::ProtoStir);
   if (failure) std::rethrow_exception(failure);
+}
+
+void DataCreator::OpenColorSelection() {
+  SetState(State::ColorSelect);
+  ShowPart("CreateColorPanel", true);
+  StartScroll();
 }
 
 // --- Colour --------------------------------------------------------------------------
@@ -220,17 +222,18 @@ void DataCreator::OnCreateColor(UIElementButton& button) {
 engine::FrameTask DataCreator::CreateColorNoneCR() {
   ShowPart("CreateColorPanel", false);
   // The stage is skipped: the slime keeps the base's tint.
-  if (slimer) createColor = slimer->textureOverrideColor;
-  SetState(State::ChildrenSelect);
+  if (slimer) createColor = slimer->Simulation().parameters.textureOverrideColor;
+  OpenStageAfter(State::ColorStir);
   co_return;
 }
 
 engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, float duration) {
   GameManager* gm = slimer;
   if (!gm) co_return;
-  const float rmc = gm->relativeMovementConstraint;
-  const float ps = gm->physicsSpeed;
-  const bool fixedDuringSwipe = gm->isFixedDuringSwipe;
+  Slime& slime = gm->Simulation();
+  ParameterTakeover takeover = TakeOverParameters(
+      {SlimeParameter::relativeMovementConstraint, SlimeParameter::physicsSpeed, SlimeParameter::isFixedDuringSwipe});
+  const float ps = takeover.Saved().physicsSpeed;
   if (StirSlider) StirSlider->Set(0, false);
   StirHint(3);
   ShowPart("CreateColorPanel", false);
@@ -245,7 +248,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
     // The new colour's pixels, kept for later: the slime shows its old
     // colour until the spot has spread.
     const std::vector<engine::Rgba> before = tx->GetPixels();
-    gm->ChangeSlimeColor(newColor);
+    slime.ChangeSlimeColor(newColor);
     const std::vector<engine::Rgba> pixelsAfter = tx->GetPixels();
     tx->SetPixels(before);
     tx->Apply();
@@ -255,9 +258,9 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
     if (rend->materials.size() >= 2) {
       engine::log::Warning("Expected material count is 1");
     } else {
-      gm->relativeMovementConstraint = 0.06f;
-      gm->isFixedDuringSwipe = false;
-      gm->physicsSpeed = std::max(ps, 0.38f);
+      slime.parameters.relativeMovementConstraint = 0.06f;
+      slime.parameters.isFixedDuringSwipe = false;
+      slime.parameters.physicsSpeed = std::max(ps, 0.38f);
 
       const float MAX_ALPHA = 0.6f;
       std::shared_ptr<engine::Material> spot = engine::Resources::Load<engine::Material>("Materials/Spot");
@@ -273,8 +276,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
       float d3 = 0;
       const float PART_DURATION = duration * 0.5f;
       // The slime bumps where the spot lands, with a drip.
-      const size_t centre = static_cast<size_t>(gm->xmid + gm->ymid * gm->xmax);
-      if (centre < gm->vecData.size()) gm->vecData[centre].velocity += Vec3{0, 0, 0.2f};
+      slime.Kick(slime.CentreVertex(), Vec3{0, 0, 0.2f});
       if (gm->audioDrip) {
         const Vec3 at = Node().Position();
         CommonUtils::SetWorldPosVals(gm->audioDrip->Node(), at.x, at.y);
@@ -294,7 +296,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
       float total = 0;
       d3 = 0;
       while (d3 < PART_DURATION && IsActive()) {
-        const float step = gm->IsFingerActive() ? engine::Time::Delta() : 0.05f * engine::Time::Delta();
+        const float step = slime.IsFingerActive() ? engine::Time::Delta() : 0.05f * engine::Time::Delta();
         total += step;
         d3 += step;
         if (CommonUtils::isEditorLeftShift()) d3 += 5;
@@ -313,7 +315,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
       // Second half: the spot dissolves while the user stirs.
       d3 = 0;
       while (d3 < PART_DURATION && IsActive()) {
-        if (gm->IsFingerActive()) {
+        if (slime.IsFingerActive()) {
           total += engine::Time::Delta();
           d3 += engine::Time::Delta();
         }
@@ -333,11 +335,9 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
 
   // A stage that failed with the spot on takes it off too.
   if (colormat && rend && !rend->materials.empty() && rend->materials.back() == colormat) rend->materials.pop_back();
-  gm->relativeMovementConstraint = rmc;
-  gm->physicsSpeed = ps;
-  gm->isFixedDuringSwipe = fixedDuringSwipe;
+  takeover.Restore();
   InitStirPanel(false, "");
-  if (IsActive()) SetState(State::ChildrenSelect);
+  if (IsActive()) OpenStageAfter(State::ColorStir);
   if (failure) std::rethrow_exception(failure);
 }
 

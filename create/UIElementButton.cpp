@@ -15,10 +15,6 @@
 namespace slimetoy {
 namespace {
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 void Tint(engine::SceneNode& button, std::string_view part, engine::Rgba color) {
   if (auto* graphic = CommonUtils::DeepChild<engine::ui::Graphic>(button, part)) graphic->color = color;
 }
@@ -42,8 +38,8 @@ void UIElementButton::SetElementData(UIElement& ce, const std::string& namePrefi
       auto& color = dynamic_cast<UIElementColor&>(ce);
       uiElement = &ce;
       const bool none = ce.name == "ColorNone";
-      SetActive(CommonUtils::FindDeepChild(node, "MainColor"), !none);
-      SetActive(CommonUtils::FindDeepChild(node, "ColorNone"), none);
+      CommonUtils::SetActive(CommonUtils::FindDeepChild(node, "MainColor"), !none);
+      CommonUtils::SetActive(CommonUtils::FindDeepChild(node, "ColorNone"), none);
       Tint(node, "Color", color.buttonColor);
       suffix = ce.name;
       break;

@@ -8,9 +8,13 @@
 // and decoData = an empty list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/ChildElementData.h"
 #include "data/FlipProtectionLevel.h"
@@ -28,7 +32,8 @@ class Material;
 
 namespace slimetoy {
 
-class SlimeSimulation;  // captured from and applied to (data/MainDataApply.cpp)
+class Slime;            // decoration sets applied to (data/MainDataApply.cpp)
+class SlimeSimulation;  // captured from and applied to
 
 struct MainData {
   SerializableColor ambientLightColor;
@@ -89,12 +94,23 @@ struct MainData {
   // Makes `slime` match this record and rebuilds its surface (SlimeSimulation::Init).
   void Apply(SlimeSimulation& slime) const;
   // Turns decoData into `slime`'s decoration sets; `reset` starts from none.
-  void ApplyChildren(SlimeSimulation& slime, bool reset) const;
+  void ApplyChildren(Slime& slime, bool reset) const;
   // Puts the first decoration set into `slime`'s current decoration slot.
-  void ApplyChildrenTemp(SlimeSimulation& slime) const;
+  void ApplyChildrenTemp(Slime& slime) const;
   // As MaterialData::SetKeyword.
   static void SetKeyword(engine::Material& material, const std::string& keyword, bool isEnabled);
   // --- end of capture and apply ---
+
+  // The members that carry no slime parameter; every other member is named
+  // as the parameter it carries (sim/SlimeParameters.h).
+  static constexpr std::array<std::string_view, 18> kNonParameterMembers{
+      "textureHue",    "lightData",     "hasLightData",         "lightType",         "lightIntensity",
+      "lightColor",    "lightLocalPos", "lightLocalRotation",   "childObject",       "childMaterials",
+      "childCount",    "allowChild3dRotation", "allowChildStretch", "childScale",   "childHeight",
+      "slimeMat1",     "slimeMat2",     "decoData"};
+  // Of `memberNames` (a record's member names), those that name neither a
+  // slime parameter nor one of kNonParameterMembers: a misspelt parameter.
+  static std::vector<std::string> MembersNamingNoParameter(std::span<const std::string_view> memberNames);
 
   bool operator==(const MainData&) const = default;
 };

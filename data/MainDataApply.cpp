@@ -18,6 +18,13 @@ T FromRecord(const T& v) {
 }
 engine::Rgba FromRecord(const SerializableColor& c) { return c.ToRgba(); }
 
+// Every slime parameter has a record member of its name (a parameter slime
+// files are not to carry needs one all the same: the file format is fixed).
+#define SLIMETOY_RECORD_HAS_MEMBER(type, name, start) \
+  static_assert(requires(MainData& r) { r.name; }, "MainData has no member for the slime parameter " #name);
+SLIMETOY_SLIME_PARAMETERS(SLIMETOY_RECORD_HAS_MEMBER)
+#undef SLIMETOY_RECORD_HAS_MEMBER
+
 }  // namespace
 
 MainData::MainData(SlimeSimulation& slime) {
@@ -27,12 +34,8 @@ MainData::MainData(SlimeSimulation& slime) {
   fingerStrength = 1;
   decoData.emplace();
 
-  // Every parameter of the table (sim/SlimeParameters.h) into the member of
-  // its name (a parameter the record has no member for is not stored).
-#define SLIMETOY_CAPTURE_PARAMETER(type, name, start, access) \
-  [&](auto& record) {                                         \
-    if constexpr (requires { record.name; }) record.name = slime.name; \
-  }(*this);
+  // Every parameter of the table (sim/SlimeParameters.h) into the member of its name.
+#define SLIMETOY_CAPTURE_PARAMETER(type, name, start) this->name = slime.parameters.name;
   SLIMETOY_SLIME_PARAMETERS(SLIMETOY_CAPTURE_PARAMETER)
 #undef SLIMETOY_CAPTURE_PARAMETER
 
@@ -55,13 +58,10 @@ MainData::MainData(SlimeSimulation& slime) {
 void MainData::Apply(SlimeSimulation& slime) const {
   // Every parameter from the member of its name; a sound decay of 0 (files
   // without that member) gets the usual rate.
-#define SLIMETOY_APPLY_PARAMETER(type, name, start, access)                    \
-  [&](const auto& record) {                                                   \
-    if constexpr (requires { record.name; }) slime.name = FromRecord(record.name); \
-  }(*this);
+#define SLIMETOY_APPLY_PARAMETER(type, name, start) slime.parameters.name = FromRecord(this->name);
   SLIMETOY_SLIME_PARAMETERS(SLIMETOY_APPLY_PARAMETER)
 #undef SLIMETOY_APPLY_PARAMETER
-  if (movementSoundDecayDuration == 0.0f) slime.movementSoundDecayDuration = 0.8f;
+  if (movementSoundDecayDuration == 0.0f) slime.parameters.movementSoundDecayDuration = 0.8f;
 
   // Every light of the slime takes the stored set-up, adapted to its kind.
   if (lightData) {
@@ -84,7 +84,7 @@ void MainData::Apply(SlimeSimulation& slime) const {
   slime.Init();
 }
 
-void MainData::ApplyChildren(SlimeSimulation& slime, bool reset) const {
+void MainData::ApplyChildren(Slime& slime, bool reset) const {
   if (reset) {
     slime.childData.emplace();
     slime.currentDecoIndex = 0;
@@ -100,7 +100,7 @@ void MainData::ApplyChildren(SlimeSimulation& slime, bool reset) const {
   }
 }
 
-void MainData::ApplyChildrenTemp(SlimeSimulation& slime) const {
+void MainData::ApplyChildrenTemp(Slime& slime) const {
   if (!decoData || decoData->empty() || !decoData->front()) {
     engine::log::Warning("No decoration set to apply");
     return;
@@ -112,6 +112,17 @@ void MainData::ApplyChildrenTemp(SlimeSimulation& slime) const {
     list.push_back(std::move(set));
   else
     list.back() = std::move(set);
+}
+
+std::vector<std::string> MainData::MembersNamingNoParameter(std::span<const std::string_view> memberNames) {
+  std::vector<std::string> out;
+  for (std::string_view name : memberNames) {
+    if (IsParameterName(name)) continue;
+    bool other = false;
+    for (std::string_view known : kNonParameterMembers) other = other || known == name;
+    if (!other) out.emplace_back(name);
+  }
+  return out;
 }
 
 void MainData::SetKeyword(engine::Material& material, const std::string& keyword, bool isEnabled) {

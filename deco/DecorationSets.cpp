@@ -1,5 +1,5 @@
-// The decoration sets of the slime (SlimeSimulation's members, declared in
-// sim/SlimeSimulation.h): scattering a set's decorations over the visible part
+// The decoration sets of the slime (Slime's and SlimeSimulation's members,
+// declared in sim/Slime.h and sim/SlimeSimulation.h): scattering a set's decorations over the visible part
 // of the surface, moving them with it and removing them.
 #include <algorithm>
 #include <cmath>
@@ -56,22 +56,27 @@ int DecorationRenderQueue(int materialIndex, int setIndex, float height) {
 
 }  // namespace
 
-ChildElement* SlimeSimulation::CurDeco() {
+ChildElement* Slime::CurDeco() {
   if (!childData || childData->empty() || currentDecoIndex < 0 ||
       currentDecoIndex >= static_cast<int>(childData->size()))
     return nullptr;
   return &(*childData)[static_cast<size_t>(currentDecoIndex)];
 }
 
-std::vector<ChildData>& SlimeSimulation::CurChildren() {
+std::vector<ChildData>& Slime::CurChildren() {
   if (!children || currentDecoIndex < 0 || currentDecoIndex >= static_cast<int>(children->size()))
     throw engine::OutOfRangeError("No decoration list for set " + std::to_string(currentDecoIndex));
   return (*children)[static_cast<size_t>(currentDecoIndex)];
 }
 
-void SlimeSimulation::SetCurChildren(std::vector<ChildData> list) { CurChildren() = std::move(list); }
+std::vector<ChildData>* Slime::CurChildrenIfAny() {
+  if (!children || currentDecoIndex < 0 || currentDecoIndex >= static_cast<int>(children->size())) return nullptr;
+  return &(*children)[static_cast<size_t>(currentDecoIndex)];
+}
 
-int SlimeSimulation::ChildObjectCount() {
+void Slime::SetCurChildren(std::vector<ChildData> list) { CurChildren() = std::move(list); }
+
+int Slime::ChildObjectCount() {
   ChildElement* deco = CurDeco();
   return deco ? deco->childCount : 0;
 }

@@ -61,10 +61,6 @@ engine::SceneNode* ChildAt(engine::SceneNode* node, size_t index) {
   return node && node->ChildCount() > index ? node->Child(index) : nullptr;
 }
 
-void SetActive(engine::SceneNode* node, bool on) {
-  if (node) node->SetActive(on);
-}
-
 }  // namespace
 
 const char* UIGallery::GroupName(Group g) { return g == Group::User ? "User" : "Default"; }
@@ -249,7 +245,7 @@ void UIGallery::CreateSlimeList() {
   for (Group g : kGroups) rowCount_[static_cast<size_t>(g)] = rows[g];
   ShowEmptyNote();
   if (auto tab = Tabs.find(Group::User); tab != Tabs.end())
-    SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
+    CommonUtils::SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
   nameToSlimeDict = std::move(table);
   engine::Resources::UnloadUnusedAssets();
 }
@@ -272,11 +268,11 @@ void UIGallery::FillRow(engine::SceneNode& row, const DataUIElement& entry, cons
   auto* select = row.GetComponent<engine::ui::Button>();
   const std::string key = entry.name;
   if (g == Group::Default) {
-    if (entry.isUnlocked() == 1) SetActive(lock, false);
-    SetActive(deleteNode, false);
+    if (entry.isUnlocked() == 1) CommonUtils::SetActive(lock, false);
+    CommonUtils::SetActive(deleteNode, false);
     if (select) select->onClick.AddListener([this, key] { OnSelectSlimeIndex(key); });
   } else {
-    SetActive(lock, false);
+    CommonUtils::SetActive(lock, false);
     if (auto* del = deleteNode ? deleteNode->GetComponent<engine::ui::Button>() : nullptr)
       del->onClick.AddListener([this, entry] { OnDeleteIndex(entry); });
     if (select) select->onClick.AddListener([this, key] { OnSelectCustomSlimeIndex(key); });
@@ -307,10 +303,10 @@ FastScroller* UIGallery::GroupScroller(Group g) const {
 
 void UIGallery::Show() {
   UpdateSlimeUIElements();
-  SetActive(selectionPanel, true);
+  CommonUtils::SetActive(selectionPanel, true);
 }
 
-void UIGallery::Hide() { SetActive(selectionPanel, false); }
+void UIGallery::Hide() { CommonUtils::SetActive(selectionPanel, false); }
 
 bool UIGallery::IsGalleryActive() const { return selectionPanel && selectionPanel->ActiveInHierarchy(); }
 
@@ -332,7 +328,7 @@ void UIGallery::ChangeGroup(Group g) {
 void UIGallery::ShowEmptyNote() {
   if (!selectionPanel) return;
   for (Group g : kGroups)
-    SetActive(CommonUtils::FindDeepChild(selectionPanel, std::string("Empty") + GroupName(g)),
+    CommonUtils::SetActive(CommonUtils::FindDeepChild(selectionPanel, std::string("Empty") + GroupName(g)),
               g == activeGroup && rowCount_[static_cast<size_t>(g)] == 0);
 }
 

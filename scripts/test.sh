@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, and
-# runs every test suite.
+# Installs what is missing, builds everything with warnings as errors in the
+# configuration users get (Release), and runs every test suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SLIMETOY_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh" test
-"$root/scripts/build.sh" -DSLIMETOY_WERROR=ON -DSLIMETOY_TESTS=ON -DSLIMETOY_BENCH=ON
+"$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DSLIMETOY_WERROR=ON -DSLIMETOY_TESTS=ON -DSLIMETOY_BENCH=ON
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" | tee "$build/ctest-summary.log"
 # A short bounded run of every fuzz target (clang with ASan and UBSan); longer
 # runs by hand: fuzz/run.sh SECONDS.

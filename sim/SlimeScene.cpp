@@ -80,10 +80,10 @@ SlimeScene BuildSlimeScene(engine::Scene& scene, const SlimeSceneOptions& option
   move.clip = Tone("SlimeMove", 1.0f, 110);
   move.loop = true;
 
-  out.game = options.addSimulation ? &options.addSimulation(slime) : &slime.AddComponent<SlimeSimulation>();
+  out.game = &slime.AddComponent<SlimeSimulation>();
   out.game->slimelight = out.light;
-  out.game->mainMenuCanvas = out.mainMenuCanvas;
   out.game->WireFromNode();
+  if (options.addHost) options.addHost(slime);
   out.moveSound = out.game->audioSlimeMove;
   out.bubbleSound = out.game->audioBubble;
   out.popSound = out.game->audioBubblePop;

@@ -4,7 +4,8 @@
 // directional light, the slime node with its mesh, material, simulation and
 // the child nodes the simulation uses ("Childrens", "ChildAudio" with the
 // bubble, pop and drip sounds, "FingerSound" with the looping move sound),
-// and an interface canvas with an event system and a "MainMenu" group.
+// and an interface canvas with an event system and a "MainMenu" group (which
+// only a host fades: the simulation itself knows no menu).
 // The slime is not initialised: set its parameters, then call Init().
 #pragma once
 
@@ -34,9 +35,9 @@ struct SlimeSceneOptions {
   float cameraDistance = 10;    // camera at (0, 0, -cameraDistance)
   float orthographicSize = 5;   // half the visible height, world units
   std::shared_ptr<engine::Texture2D> mainTexture;  // the slime material's texture, or none
-  // Adds the simulation component to the slime node: a plain SlimeSimulation
-  // when unset (a test of the application's hooks adds a GameManager).
-  std::function<SlimeSimulation&(engine::SceneNode& slime)> addSimulation;
+  // Adds the application around the simulation to the slime node, after the
+  // simulation (a test of the host adds a GameManager); none when unset.
+  std::function<void(engine::SceneNode& slime)> addHost;
 };
 
 struct SlimeScene {

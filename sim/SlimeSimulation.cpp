@@ -20,7 +20,6 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/input/FingerInput.h"
 #include "engine/physics/BoxCollider2D.h"
-#include "engine/ui/CanvasGroup.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -106,7 +105,6 @@ void SlimeSimulation::Wire(const SceneRefs& refs) {
   audioBubblePop = refs.audioBubblePop;
   audioDrip = refs.audioDrip;
   audioPour = refs.audioPour;
-  mainMenuCanvas = refs.mainMenuCanvas;
 }
 
 void SlimeSimulation::WireFromNode() {
@@ -125,7 +123,6 @@ void SlimeSimulation::WireFromNode() {
   if (engine::SceneNode* fingerSound = CommonUtils::FindDeepChild(own, "FingerSound"))
     refs.audioSlimeMove = fingerSound->GetComponent<engine::AudioSource>();
   refs.audioPour = own.GetComponent<engine::AudioSource>();
-  refs.mainMenuCanvas = mainMenuCanvas;
   Wire(refs);
 }
 
@@ -140,9 +137,10 @@ void SlimeSimulation::SwapBuffers() {
 }
 
 void SlimeSimulation::UpdateStepParams() {
-#define SLIMETOY_STEP_VALUE(type, name, start, access) eff_.name = OrStart(name, static_cast<type>(start));
-  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_STEP_VALUE)
-#undef SLIMETOY_STEP_VALUE
+  [[maybe_unused]] static constexpr SlimeParameters kStart{};
+  ForEachParameter([this](std::string_view, auto member) {
+    eff_.*member = OrStart(parameters.*member, kStart.*member);
+  });
   eff_.refractionLevel = mathf::Clamp(eff_.refractionLevel, -kMaxRefractionLevel, kMaxRefractionLevel);
   eff_.currentPhysicsSpeed = OrStart(currentPhysicsSpeed, 1.0f);
 }
@@ -158,6 +156,7 @@ void SlimeSimulation::AddConstraint(int x1, int y1, int x2, int y2, float streng
 }
 
 void SlimeSimulation::Init() {
+  ++rebuilds_;
   UpdateStepParams();
 
   // A fresh mesh on the node's filter: nothing of the last slime's survives.
@@ -273,7 +272,7 @@ void SlimeSimulation::Init() {
   CalculateRefractions();
 
   // Random start-up wobble: kicks of depth velocity around random centres.
-  if (applyInitialForces) {
+  if (parameters.applyInitialForces) {
     for (int w = 0; w < 60; ++w) {
       const Vec3 f{0, 0, engine::Random::Range(-0.2f, 0.2f)};
       const int cx = engine::Random::Range(3, xmax - 3);
@@ -309,22 +308,21 @@ void SlimeSimulation::OnUpdate() {
   targetSlimeMoveAudioVol = 0;
 
   // Frozen while the gallery is up: no sound, no touches, the menu fully shown.
-  if (!isSlimePlayable()) {
+  SlimeHost& host = host_ ? *host_ : noHost_;
+  if (!host.isSlimePlayable()) {
     if (audioSlimeMove && audioSlimeMove->isPlaying()) {
       audioSlimeMove->volume = 0;
       audioSlimeMove->Stop();
     }
     isFingerTouching = false;
-    if (mainMenuCanvas) {
-      mainMenuCanvas->alpha = 1;
-      mainMenuCanvas->interactable = true;
-    }
+    host.OnSlimeTouched(std::nullopt);
     return;
   }
 
   // The slime's ambient light; the move sound plays all the time (its volume
   // does the work).
-  if (engine::RenderSettings::ambientLight != ambientLightColor) engine::RenderSettings::ambientLight = ambientLightColor;
+  if (engine::RenderSettings::ambientLight != parameters.ambientLightColor)
+    engine::RenderSettings::ambientLight = parameters.ambientLightColor;
   if (audioSlimeMove && !audioSlimeMove->isPlaying()) audioSlimeMove->Play();
 
   // Per-vertex flags: last step's pins remembered, only permanent ones kept
@@ -350,16 +348,8 @@ void SlimeSimulation::OnUpdate() {
   }
   TouchPass(soundTarget);
 
-  // The menu fades out while the slime is touched, and back 0.3 s after.
-  if (mainMenuCanvas) {
-    if (engine::Time::Now() - lastFingerTouchTime > 0.3f) {
-      mainMenuCanvas->alpha = mathf::Clamp01(mainMenuCanvas->alpha + 0.1f);
-      mainMenuCanvas->interactable = true;
-    } else {
-      mainMenuCanvas->alpha = mathf::Clamp01(mainMenuCanvas->alpha - 0.1f);
-      mainMenuCanvas->interactable = false;
-    }
-  }
+  // The application hears of it (the menu fades while the slime is touched).
+  host.OnSlimeTouched(lastFingerTouchTime);
 
   // The move sound follows the finger.
   if (audioSlimeMove) {
@@ -418,7 +408,7 @@ void SlimeSimulation::OnUpdate() {
   }
 
   // The physics speed in force lags the parameter by one step.
-  currentPhysicsSpeed = physicsSpeed;
+  currentPhysicsSpeed = parameters.physicsSpeed;
 }
 
 void SlimeSimulation::ApplyMaterialStretch(int i) {
@@ -453,14 +443,24 @@ void SlimeSimulation::ApplyMaterialStretch(int i) {
 
 // --- Touch ---------------------------------------------------------------------
 
-bool SlimeSimulation::IsTouchingSlime(const engine::Finger& finger) {
+bool Slime::IsTouchingSlime(const engine::Finger& finger) {
   if (finger.startedOverInterface) return false;
-  const SlimeSimulation* gm = instance;
+  const SlimeSimulation* gm = SlimeSimulation::Instance();
   if (!gm || !gm->blocker) return true;
   const engine::Camera* cam = gm->MainCamera ? gm->MainCamera : engine::Camera::Main();
   if (!cam) return false;
   const Vec3 w = cam->ScreenToWorldPoint({finger.startScreenPosition.x, finger.startScreenPosition.y, 0});
   return gm->blocker->OverlapPoint({w.x, w.y});
+}
+
+Vec3 SlimeSimulation::VertexPosition(int vertex) const {
+  if (vertex < 0 || static_cast<size_t>(vertex) >= newPos.size()) return Vec3{};
+  return newPos[static_cast<size_t>(vertex)];
+}
+
+void SlimeSimulation::Kick(int vertex, Vec3 velocity) {
+  if (vertex < 0 || static_cast<size_t>(vertex) >= vecData.size()) return;
+  vecData[static_cast<size_t>(vertex)].velocity += velocity;
 }
 
 void SlimeSimulation::DisableFingers() {
@@ -474,7 +474,7 @@ void SlimeSimulation::TouchPass(Vec2& soundTarget) {
 
   // The synthetic finger of the drag demonstration: down where the hint's
   // fingertip is, following it, lifting a frame after the hint stops.
-  const std::optional<Vec3> demoPoint = DemoFingerPoint();
+  const std::optional<Vec3> demoPoint = host_ ? host_->DemoFingerPoint() : std::nullopt;
   if (demoPoint && MainCamera) {
     const Vec3 s = MainCamera->WorldToScreenPoint(*demoPoint);
     const Vec2 p{s.x, s.y};
@@ -530,7 +530,7 @@ void SlimeSimulation::TouchPass(Vec2& soundTarget) {
         isFingerActive = true;
         userPulled = true;
       }
-      if (finger->Up()) OnRealFingerUp();
+      if (finger->Up() && host_) host_->OnRealFingerUp();
     }
 
     data.averageLocalDelta = Vec3::Lerp(data.averageLocalDelta, motion, 0.5f);
@@ -649,7 +649,7 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   }
 
   // Pin what the finger holds: the physics leaves it to the finger this step.
-  v.isCurrentlyFixed = v.isPermanentlyFixed || (w > 0.25f && isFixedDuringSwipe);
+  v.isCurrentlyFixed = v.isPermanentlyFixed || (w > 0.25f && parameters.isFixedDuringSwipe);
 
   // The six neighbours of the triangles around the vertex.
   const Vec3& R = prevPos[k + 1];
@@ -681,7 +681,7 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   c.z = (6 * z1 + R.z + L.z + N.z + P.z) / 10;
 
   // Fold protection: Low and Med repair a fold, Med and High refuse what stays folded.
-  const int level = static_cast<int>(flipProtectionLevel);
+  const int level = static_cast<int>(parameters.flipProtectionLevel);
   if (level >= 50 && level <= 75) {
     TriangleFlipXY(pos.x, pos.y, c.x, c.y, R.x, R.y, P.x, P.y);
     TriangleFlipXY(pos.x, pos.y, c.x, c.y, P.x, P.y, PL.x, PL.y);
@@ -743,10 +743,10 @@ void SlimeSimulation::CreateBubbleEffect() {
 
   // Raise the centre, sink the ring; a sticky bubble holds until popped.
   Vec3& pc = newPos[static_cast<size_t>(c)];
-  pc.z = isStickyBubble ? -3.0f : -2.5f;
+  pc.z = parameters.isStickyBubble ? -3.0f : -2.5f;
   const std::array<int, 8> ring{c + 1,        c - 1,        c + xmax,     c - xmax,
                                 c + xmax + 1, c + xmax - 1, c - xmax + 1, c - xmax - 1};
-  if (isStickyBubble) {
+  if (parameters.isStickyBubble) {
     centre.isBubble = true;
     centre.isCurrentlyFixed = true;
     centre.childBubbles = ring;
@@ -761,7 +761,7 @@ void SlimeSimulation::CreateBubbleEffect() {
     } else {
       ph.z = 0.5f;
     }
-    if (isStickyBubble) {
+    if (parameters.isStickyBubble) {
       vh.isBubble = true;
       vh.isCurrentlyFixed = true;
     }
@@ -777,7 +777,7 @@ void SlimeSimulation::CreateBubbleEffect() {
 }
 
 void SlimeSimulation::ApplySpecialEffects() {
-  if (specialEffect != SpecialEffect::LightRotate) return;
+  if (parameters.specialEffect != SpecialEffect::LightRotate) return;
   const float a = std::fmod(engine::Time::Now(), 4.0f) * 0.25f * engine::kPi * 2;
   if (slimelight) slimelight->Node().SetLocalRotation(engine::Quat::LookRotation({std::cos(a), std::sin(a), -0.05f}));
   if (childLight) childLight->Node().SetLocalRotation(engine::Quat::LookRotation({std::cos(a), std::sin(a), 0.25f}));
@@ -828,7 +828,7 @@ void SlimeSimulation::CaptureTexture() {
   std::shared_ptr<engine::Texture2D> readable = CommonUtils::TextureToReadable(*tex);
   mat->SetMainTexture(readable);
   defaultTextureHue = currentTextureHue = GetAverageHue(readable->GetPixels());
-  if (overrideTextureHue) ChangeTextureHueSaturation(textureOverrideColor);
+  if (parameters.overrideTextureHue) ChangeTextureHueSaturation(parameters.textureOverrideColor);
 }
 
 std::vector<std::array<float, 3>> SlimeSimulation::GetPixelHSVs(const std::vector<Rgba>& pixels) {
@@ -852,8 +852,8 @@ float SlimeSimulation::GetAverageHue(const std::vector<Rgba>& pixels) {
 }
 
 void SlimeSimulation::ChangeSlimeColor(Rgba col) {
-  textureOverrideColor = col;
-  overrideTextureHue = true;
+  parameters.textureOverrideColor = col;
+  parameters.overrideTextureHue = true;
   ChangeTextureHueSaturation(col);
 }
 
@@ -864,8 +864,8 @@ void SlimeSimulation::ChangeTextureHueSaturation(Rgba color) {
   engine::RgbToHsv({channel(color.r), channel(color.g), channel(color.b), 1}, H, S, V);
   const float s = 2 * S - 1;
   const float v = 2 * V - 1;
-  lastOverrideTextureHue = overrideTextureHue;
-  lastTextureOverrideColor = textureOverrideColor;
+  lastOverrideTextureHue = parameters.overrideTextureHue;
+  lastTextureOverrideColor = parameters.textureOverrideColor;
   std::shared_ptr<engine::Material> mat = FirstMaterial(Node());
   std::shared_ptr<engine::Texture2D> tex = mat ? mat->MainTexture() : nullptr;
   if (!tex) return;

@@ -6,11 +6,13 @@
 // the new positions with normals turned toward the viewer and, for clear
 // slimes, refracted texture coordinates. It also tints the slime's texture.
 //
-// The main scene's GameManager (app/GameManager.h) is a SlimeSimulation with
-// the application around it. What the step must know of the application
-// comes in through three virtual hooks (see "Hooks" below); a plain
-// SlimeSimulation (headless runs, tests, benchmarks) has none of it: always
-// playable, no onboarding finger, nothing to tell when a finger lifts.
+// Everybody but the simulation itself and its tests sees it as a Slime
+// (sim/Slime.h): parameters, decoration sets and named operations, never the
+// arrays below. The main scene's GameManager (app/GameManager.h) is a
+// component of its own beside it and answers the step's questions as its
+// SlimeHost (sim/SlimeHost.h); without a host (headless runs, tests,
+// benchmarks) the slime is always playable, has no onboarding finger and
+// tells nobody when a finger lifts.
 //
 // Every physics constant is per step (one step per rendered frame). All
 // arithmetic is in 32-bit floats. Positions and velocities stay finite for any
@@ -28,14 +30,14 @@
 #include <string>
 #include <vector>
 
-#include "data/ChildElement.h"
-#include "deco/ChildData.h"
 #include "engine/core/Component.h"
 #include "engine/core/FrameTask.h"
 #include "engine/core/Math.h"
 #include "engine/core/NodeRef.h"
 #include "engine/input/Finger.h"
 #include "sim/FingerData.h"
+#include "sim/Slime.h"
+#include "sim/SlimeHost.h"
 #include "sim/SlimeParameters.h"
 #include "sim/SpringSolver.h"
 #include "sim/SurfaceLimits.h"
@@ -48,16 +50,13 @@ class Camera;
 class Light;
 class Mesh;
 class SceneNode;
-namespace ui {
-class CanvasGroup;
-}
 }  // namespace engine
 
 namespace slimetoy {
 
 struct MainData;
 
-class SlimeSimulation : public engine::Component {
+class SlimeSimulation : public engine::Component, public Slime {
  public:
   // Index of the synthetic finger of the onboarding drag demonstration.
   static constexpr int kDemoFingerIndex = 99;
@@ -87,23 +86,9 @@ class SlimeSimulation : public engine::Component {
   std::vector<int> tris;               // triangle list
   std::shared_ptr<engine::Mesh> mesh;  // the mesh on the node's MeshFilter
 
-  // --- Slime parameters (set from a slime description before Init) ----------
-  // The public fields of the parameter table (sim/SlimeParameters.h), at
-  // their start values: velocityDecay, stretchFactor, physicsSpeed, ...
-#define SLIMETOY_PUBLIC_PARAMETER(type, name, start, access) SLIMETOY_PARAMETER_IF(Public, access, type name = start;)
-  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_PUBLIC_PARAMETER)
-#undef SLIMETOY_PUBLIC_PARAMETER
-  bool ApplyInitialForces() const { return applyInitialForces; }
-  void SetApplyInitialForces(bool on) { applyInitialForces = on; }
-
-  // f(name, field, start) for every parameter of the table, in its order:
-  // `field` is the member pointer (private fields too), `start` the start value.
-  template <class F>
-  static void ForEachParameter(F&& f) {
-#define SLIMETOY_VISIT_PARAMETER(type, name, start, access) f(#name, &SlimeSimulation::name, static_cast<type>(start));
-    SLIMETOY_SLIME_PARAMETERS(SLIMETOY_VISIT_PARAMETER)
-#undef SLIMETOY_VISIT_PARAMETER
-  }
+  // --- Slime parameters ------------------------------------------------------
+  // `parameters` (sim/Slime.h), a SlimeParameters value at its start values
+  // until a slime description is applied.
 
   // --- Scene wiring ----------------------------------------------------------
   // What the simulation uses from the scene. Any entry may be null: the step
@@ -118,7 +103,6 @@ class SlimeSimulation : public engine::Component {
     engine::AudioSource* audioBubblePop = nullptr;
     engine::AudioSource* audioDrip = nullptr;
     engine::AudioSource* audioPour = nullptr;       // on the slime's own node
-    engine::ui::CanvasGroup* mainMenuCanvas = nullptr;  // the main menu's group, faded while touched
   };
   // Takes the scene objects the simulation works with.
   void Wire(const SceneRefs& refs);
@@ -136,9 +120,14 @@ class SlimeSimulation : public engine::Component {
   engine::AudioSource* audioBubblePop = nullptr;
   engine::AudioSource* audioDrip = nullptr;
   engine::AudioSource* audioPour = nullptr;
-  engine::ui::CanvasGroup* mainMenuCanvas = nullptr;
   // Touch area: none in full-screen view, the bowl's area in creation view.
   engine::BoxCollider2D* blocker = nullptr;
+
+  // The application around the slime (none: always playable, no
+  // onboarding finger, nobody told of lifted fingers). The host must outlive
+  // the simulation or be unset first.
+  void SetHost(SlimeHost* host) { host_ = host; }
+  SlimeHost* Host() const { return host_; }
 
   // --- Touch state -------------------------------------------------------------
   std::optional<engine::Finger> demoFinger;  // the synthetic onboarding finger
@@ -148,17 +137,21 @@ class SlimeSimulation : public engine::Component {
   // --- Surface ---------------------------------------------------------------------
   // Rebuilds grid, springs, mesh and texture state for the current parameters,
   // then creates the decorations. Each call replaces everything of the last.
-  void Init();
+  void Init() override;
   int vi(int x, int y) const { return x + y * xmax; }
+  int VertexCount() const override { return static_cast<int>(vecData.size()); }
+  int CentreVertex() const override { return xmid + ymid * xmax; }
+  engine::Vec3 VertexPosition(int vertex) const override;
+  void Kick(int vertex, engine::Vec3 velocity) override;
+  engine::Vec2 SheetSize() const override { return {xSize, ySize}; }
+  engine::SceneNode& SlimeNode() const override { return Node(); }
 
   // --- Touch -------------------------------------------------------------------
-  // Whether the finger acts on the slime: not begun on the interface, and,
-  // when a touch area is set, begun inside it.
-  static bool IsTouchingSlime(const engine::Finger& finger);
-  // Every listed finger is treated as begun on the interface until it lifts.
-  void DisableFingers();
-  bool IsFingerTouching() const { return isFingerTouching; }  // a real finger touched this step
-  bool IsFingerActive() const { return isFingerActive; }      // ... and moved more than 0.05
+  // IsTouchingSlime (sim/Slime.h): with the single instance's touch area.
+  void DisableFingers() override;
+  bool IsFingerTouching() const override { return isFingerTouching; }
+  bool IsFingerActive() const override { return isFingerActive; }
+  bool UserPulled() const override { return userPulled; }
 
   // --- Fold protection (plain geometry, in x/y) ------------------------------------
   // The move a1 -> a2 cut back to 90 % of the way to the line through b1, b2
@@ -171,7 +164,7 @@ class SlimeSimulation : public engine::Component {
 
   // --- Texture tint --------------------------------------------------------------
   // Tints the texture with `col` and keeps it as the slime's tint.
-  void ChangeSlimeColor(engine::Rgba col);
+  void ChangeSlimeColor(engine::Rgba col) override;
   // Rewrites `pixels` from the captured untinted pixels: hue rotated so that the
   // texture's average hue becomes `hue` (-1: unchanged), saturation and value
   // shifted (0: unchanged), alpha 1. ArgumentError when the count differs from
@@ -186,38 +179,17 @@ class SlimeSimulation : public engine::Component {
   bool lastOverrideTextureHue = false;
   engine::Rgba lastTextureOverrideColor;
 
-  // --- Decorations (implemented with the decorations) -----------------------------
-  void CreateAllChildObjects();
+  // --- Decorations (deco/DecorationSets.cpp; the sets are Slime's) -----------------
+  void CreateAllChildObjects() override;
   void UpdateChildSlimes();
-
-  // --- Decoration sets and lights of the slime records (deco/DecorationSets.cpp) ---
-  // The slime's decoration sets (filled by MainData before Init); absent until then.
-  std::optional<std::vector<ChildElement>> childData;
-  // The live decorations, one list per created set in childData order; created on first use.
-  std::optional<std::vector<std::vector<ChildData>>> children;
-  int currentDecoIndex = 0;              // the set being created or edited
-  bool isChildCreationRunning = false;   // a CreateChildObjects task is in progress
+  engine::FrameTask CreateChildObjects(int frameCount) override;
+  void ClearChildren() override;
+  // Most decorations one set creates; larger counts are cut to this (warning).
+  static constexpr int kMaxChildCount = 10000;
   // Lights the slime records apply to ("PointLight", "DirectionalLight"; slimelight
   // is the directional one, childLight the decorations').
   engine::Light* PointLight = nullptr;
   engine::Light* DirectionalLight = nullptr;
-  // childData[currentDecoIndex], or null when there is no such set.
-  ChildElement* CurDeco();
-  // children[currentDecoIndex]; OutOfRangeError when that list does not exist.
-  std::vector<ChildData>& CurChildren();
-  void SetCurChildren(std::vector<ChildData> list);
-  // CurDeco()->childCount, 0 without a current set.
-  int ChildObjectCount();
-  // Builds the set CurDeco() into a new list of children, spread over about
-  // frameCount frames (0: all at once). Run it with StartTask, or Resume() it by hand.
-  engine::FrameTask CreateChildObjects(int frameCount);
-  // Destroys every decoration of every set and empties children.
-  void ClearChildren();
-  // Most decorations one set creates; larger counts are cut to this (warning).
-  static constexpr int kMaxChildCount = 10000;
-  // Moves on at every ClearChildren, so a paced creation sees its list is gone.
-  uint64_t childrenGeneration = 0;
-  // --- end of decoration sets ---
 
   // --- Step state, read-only ------------------------------------------------------
   float CurrentPhysicsSpeed() const { return currentPhysicsSpeed; }
@@ -234,28 +206,11 @@ class SlimeSimulation : public engine::Component {
   // The per-frame step.
   void OnUpdate() override;
 
- protected:
-  // --- Hooks: what the step asks of the application around the slime --------------
-  // Whether the slime can be played with: false while the gallery is showing,
-  // which freezes the step (the move sound stops, the menu stays visible).
-  virtual bool isSlimePlayable() const { return true; }
-  // The world point of the onboarding hint's fingertip while the hint plays
-  // its drag demonstration; none otherwise. The step presses the synthetic
-  // finger (kDemoFingerIndex) there.
-  virtual std::optional<engine::Vec3> DemoFingerPoint() const { return std::nullopt; }
-  // A real finger that acted on the slime lifted this step (called from the
-  // touch pass, after userPulled is up to date).
-  virtual void OnRealFingerUp() {}
-
  private:
-  friend struct MainData;                  // captures and applies applyInitialForces
   friend struct SlimeSimulationTestAccess; // tests drive single steps of the pass
 
   // Parameters as the step uses them: a NaN float read as its start value.
-  struct StepParams {
-#define SLIMETOY_STEP_PARAMETER(type, name, start, access) type name;
-    SLIMETOY_SLIME_PARAMETERS(SLIMETOY_STEP_PARAMETER)
-#undef SLIMETOY_STEP_PARAMETER
+  struct StepParams : SlimeParameters {
     float currentPhysicsSpeed;
   };
   void UpdateStepParams();
@@ -283,10 +238,8 @@ class SlimeSimulation : public engine::Component {
 
   static inline SlimeSimulation* instance = nullptr;
 
-  // The private fields of the parameter table (applyInitialForces).
-#define SLIMETOY_PRIVATE_PARAMETER(type, name, start, access) SLIMETOY_PARAMETER_IF(Private, access, type name = start;)
-  SLIMETOY_SLIME_PARAMETERS(SLIMETOY_PRIVATE_PARAMETER)
-#undef SLIMETOY_PRIVATE_PARAMETER
+  static inline SlimeHost noHost_;
+  SlimeHost* host_ = nullptr;
   float currentPhysicsSpeed = 1;    // physics speed in force during this step
   float physicsStrength = 1;        // currentPhysicsSpeed^4
   float targetSlimeMoveAudioVol = 0;

@@ -50,6 +50,10 @@ float CommonUtils::LerpTimeFactor(float changeRate, float refFPS, float deltaTim
   return 1 - std::pow(1 - changeRate, deltaTime * refFPS);
 }
 
+void CommonUtils::SetActive(SceneNode* node, bool on) {
+  if (node) node->SetActive(on);
+}
+
 SceneNode* CommonUtils::FindDeepChild(SceneNode* node, std::string_view name) {
   if (!node || name.empty()) return nullptr;
   if (node->Name() == name) return node;

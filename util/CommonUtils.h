@@ -53,6 +53,9 @@ class CommonUtils {
   // --- Scene-tree search (exact, case-sensitive names and tags) ---------------
   // First node named `name` depth-first (the node itself, then each child's
   // subtree in sibling order); null for an empty name or a null start.
+  // Activates or deactivates the node; nothing for a null node (a node a
+  // scene may lack).
+  static void SetActive(engine::SceneNode* node, bool on);
   static engine::SceneNode* FindDeepChild(engine::SceneNode* node, std::string_view name);
   static engine::SceneNode* FindDeepChild(engine::SceneNode& node, std::string_view name) {
     return FindDeepChild(&node, name);

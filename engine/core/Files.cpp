@@ -150,7 +150,15 @@ std::string WriteUnique(const std::string& dir, const std::string& stem, const s
   constexpr int kMaxTries = 10000;
   try {
     for (int n = 1; n <= kMaxTries; ++n) {
-      const std::string path = Join(dir, stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict, Release)
+      // about the temporary of "-" + std::to_string(n).
+      std::string name = stem;
+      if (n > 1) {
+        name += '-';
+        name += std::to_string(n);
+      }
+      name += extension;
+      const std::string path = Join(dir, name);
       if (RenameNoReplace(tmp, path)) return path;
     }
   } catch (const IoError&) {

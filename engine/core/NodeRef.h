@@ -36,6 +36,9 @@ class NodeRef {
   // The node set by pointer (or last resolved from the path) while it still
   // exists; null when unset or gone.
   SceneNode* Get() const;
+  // The same, for reading a reference like the pointer it stands for.
+  operator SceneNode*() const { return Get(); }
+  SceneNode* operator->() const { return Get(); }
   // The node, resolved from `owner` when the reference is a path; null when
   // unset or gone.
   SceneNode* Get(const SceneNode& owner) const;

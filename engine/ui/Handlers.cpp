@@ -1,6 +1,7 @@
 #include "engine/ui/Handlers.h"
 
 #include <map>
+#include <exception>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -42,7 +43,15 @@ bool InvokeHandler(std::string_view name, const HandlerCall& call, std::string_v
     return false;
   }
   std::shared_ptr<const Handler> keep = it->second;  // the handler may replace itself
-  (*keep)(call);
+  // A handler that fails ends its own operation, not the program: the
+  // interface stays usable and the log says what went wrong.
+  try {
+    (*keep)(call);
+  } catch (const std::exception& e) {
+    log::Error("The handler \"" + std::string(name) + "\" failed" +
+               (bindingSite.empty() ? std::string() : " (bound to " + std::string(bindingSite) + ")") + ": " +
+               e.what());
+  }
   return true;
 }
 

@@ -31,7 +31,9 @@ void RegisterHandler(std::string name, Handler handler);
 // Removes it; false when there was none.
 bool UnregisterHandler(std::string_view name);
 bool HasHandler(std::string_view name);
-// Calls the handler; false (and a warning naming `bindingSite`) when there is none.
+// Calls the handler; false (and a warning naming `bindingSite`) when there
+// is none. An error the handler raises is logged ("The handler \"NAME\"
+// failed (bound to SITE): WHAT") and goes no further.
 bool InvokeHandler(std::string_view name, const HandlerCall& call, std::string_view bindingSite = {});
 // Calls each name in order (see InvokeHandler).
 void InvokeHandlers(const std::vector<std::string>& names, const HandlerCall& call, std::string_view bindingSite = {});

@@ -61,7 +61,7 @@ class AdManagerTest : public ::testing::Test {
     engine::Time::Reset();
     engine::ui::ClearHandlers();
     engine::NetworkStatus::SetOverride(engine::Reachability::ViaLocalArea);
-    AdManager::overrides = {};
+    options.ads = {};
     ResetNetwork();
     slimetoy::RegisterAppComponents(engine::ComponentRegistry::Instance());
     engine::SceneManager::RegisterScene("Ads", [this](engine::Scene& s) { BuildScene(s); });
@@ -72,7 +72,7 @@ class AdManagerTest : public ::testing::Test {
     Net().SetSteppedClock(false);
     Net().Configure({});
     engine::NetworkStatus::SetOverride(std::nullopt);
-    AdManager::overrides = {};
+    options.ads = {};
     engine::Paths::SetAssetDir("");
   }
 
@@ -88,11 +88,13 @@ class AdManagerTest : public ::testing::Test {
 
   // Writes the settings and loads the scene; the manager starts in the first frame.
   void Load() {
+    slimetoy::RegisterAppComponents(engine::ComponentRegistry::Instance(), options);
     engine::files::WriteAtomic(assets.File("Settings/Ads.json"), settingsFile);
     engine::SceneManager::LoadScene("Ads");
     engine::SceneManager::Tick();
   }
   AdManager& Ads() { return *AdManager::Instance(); }
+  slimetoy::AppOptions options;  // the command line's, given to the managers Load makes
   engine::SceneNode* Alert() { return slimetoy::CommonUtils::FindInCanvas("AlertPanel"); }
   std::string AlertText() {
     return slimetoy::CommonUtils::FindInCanvas("AlertMessage")->GetComponent<engine::ui::Text>()->text;
@@ -328,16 +330,16 @@ TEST_F(AdManagerTest, TheManagerSurvivesASceneLoadAndTheNewScenesManagerDestroys
 }
 
 TEST_F(AdManagerTest, TheCommandLineOverridesTheSettingsFile) {
-  AdManager::overrides.failLoads = true;
-  AdManager::overrides.countdownSeconds = 7;
+  options.ads.failLoads = true;
+  options.ads.countdownSeconds = 7;
   Load();
   EXPECT_TRUE(Net().Settings().failLoads);
   EXPECT_EQ(Net().Settings().rewardedSeconds, 7);
   EXPECT_EQ(Net().Settings().interstitialSeconds, 7);
   engine::SceneManager::Reset();  // a fresh start with other options
   engine::SceneManager::RegisterScene("Ads", [this](engine::Scene& s) { BuildScene(s); });
-  AdManager::overrides = {};
-  AdManager::overrides.offline = true;
+  options.ads = {};
+  options.ads.offline = true;
   Load();
   EXPECT_TRUE(Net().Settings().offline);
   EXPECT_FALSE(AdManager::IsInternetConnection());

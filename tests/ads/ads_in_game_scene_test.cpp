@@ -25,14 +25,14 @@ class AdsInGameScene : public apptest::GameSceneRun {
     MarkFirstRunDone();
     adtest::Net().Shutdown();
     engine::NetworkStatus::SetOverride(engine::Reachability::ViaLocalArea);
-    AdManager::overrides = {};
-    AdManager::overrides.countdownSeconds = 2;
+    options.ads = {};
+    options.ads.countdownSeconds = 2;
   }
   void TearDown() override {
     apptest::GameSceneRun::TearDown();
     adtest::Net().Shutdown();
     engine::NetworkStatus::SetOverride(std::nullopt);
-    AdManager::overrides = {};
+    options.ads = {};
   }
   AdManager& Ads() { return *AdManager::Instance(); }
   static engine::Rgba32 Px(const engine::Texture2D& t, int x, int y) { return uitest::Px(t, x, y); }
@@ -48,7 +48,7 @@ TEST_F(AdsInGameScene, TheRewardedAdvertCoversTheBusyPanelAndDialogsTakesTouches
   Play(R"({"steps": [{"wait": 3},
                      {"down": 0, "slime": [1, 1]}, {"move": 0, "slime": [-1, -1], "frames": 8}, {"up": 0},
                      {"wait": 2}]})");
-  EXPECT_FALSE(Slime().userPulled) << "the drag went to the advert, not the slime";
+  EXPECT_FALSE(Sim().UserPulled()) << "the drag went to the advert, not the slime";
   auto pic = Picture();
   uitest::MaybeSave(*pic, "ads_rewarded_over_everything");
   // The backdrop's dark purple in the corners, the white card in the middle.

@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/GameManager.h"
 #include "app/InputScript.h"
+#include "sim/SlimeSimulation.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -54,14 +55,13 @@ class GameSceneRun : public ::testing::Test {
     engine::FingerInput::Reset();
     engine::InputRouter::Reset();
     engine::Random::Seed(7);
-    slimetoy::GameManager::startSlimeOverride.clear();
     BeforeLoad();
     engine::MainLoopSettings settings;
     settings.headless = true;
     settings.width = width;
     settings.height = height;
     loop = std::make_unique<engine::MainLoop>(settings);
-    slimetoy::App::RegisterToy();
+    slimetoy::App::RegisterToy(options);
     engine::SceneManager::LoadScene(FirstScene());
     engine::SceneManager::Tick();
   }
@@ -75,7 +75,6 @@ class GameSceneRun : public ::testing::Test {
     engine::Screen::Reset();
     engine::Paths::SetUserDataDir("");
     engine::Paths::SetAssetDir("");
-    slimetoy::GameManager::startSlimeOverride.clear();
   }
 
   // A returning user: the first run lies behind, so the main menu shows.
@@ -114,8 +113,13 @@ class GameSceneRun : public ::testing::Test {
   }
 
   slimetoy::GameManager& Slime() { return *slimetoy::GameManager::Instance(); }
+  // The slime itself, beside the controller.
+  slimetoy::Slime& Sim() { return Slime().Simulation(); }
+  // The same with its surface arrays, for tests that read them.
+  slimetoy::SlimeSimulation& Surface() { return *Slime().Node().GetComponent<slimetoy::SlimeSimulation>(); }
 
   int width = 540, height = 960;  // of the headless frame, set before Load()
+  slimetoy::AppOptions options;    // the command line's choices, set before Load() or in BeforeLoad()
   engine::LogCapture log;  // from before the scene loads
   testsupport::TempDir data;
   std::unique_ptr<engine::MainLoop> loop;

@@ -284,8 +284,8 @@ TEST_F(CatalogueInScene, EveryOptionDecodesAndDrawsItsPicture) {
     log.Clear();
     slimetoy::MainData deco = slimetoy::DataStorage::GetSlimeData(d.name);
     ASSERT_TRUE(deco.decoData && !deco.decoData->empty()) << d.name;
-    deco.ApplyChildrenTemp(Slime());
-    auto* set = Slime().CurDeco();
+    deco.ApplyChildrenTemp(Sim());
+    auto* set = Sim().CurDeco();
     ASSERT_NE(set, nullptr) << d.name;
     ASSERT_NE(set->childObject, nullptr) << d.name;
     ASSERT_FALSE(set->childMaterials.empty()) << d.name;
@@ -293,10 +293,10 @@ TEST_F(CatalogueInScene, EveryOptionDecodesAndDrawsItsPicture) {
       ASSERT_NE(m, nullptr) << d.name;
       EXPECT_NE(m->MainTexture(), nullptr) << d.name;
     }
-    engine::FrameTask grow = Slime().CreateChildObjects(0);
+    engine::FrameTask grow = Sim().CreateChildObjects(0);
     while (grow.Resume()) {
     }
-    EXPECT_EQ(static_cast<int>(Slime().CurChildren().size()), set->childCount) << d.name;
+    EXPECT_EQ(static_cast<int>(Sim().CurChildren().size()), set->childCount) << d.name;
     Frames(1);
     for (const engine::LogLine& line : log.Lines())
       EXPECT_EQ(line.level, LogLevel::Info) << d.name << ": " << line.text;

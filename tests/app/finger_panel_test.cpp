@@ -62,17 +62,17 @@ TEST_F(Finger, TheDragDemonstrationMovesTheTipAcrossTheSlimeAndTheSlimeDentsUnde
     EXPECT_NEAR(seen.y, Tip().y, 0.5f);
     // The deepest point of the sheet lies under the fingertip.
     size_t at = 0;
-    for (size_t v = 0; v < gm.origPos.size(); ++v)
-      if (gm.newPos[v].z - gm.origPos[v].z > gm.newPos[at].z - gm.origPos[at].z) at = v;
-    deepest = std::max(deepest, gm.newPos[at].z - gm.origPos[at].z);
-    const engine::Vec3 dent = gm.MainCamera->WorldToScreenPoint(gm.Node().TransformPoint(gm.newPos[at]));
+    for (size_t v = 0; v < Surface().origPos.size(); ++v)
+      if (Surface().newPos[v].z - Surface().origPos[v].z > Surface().newPos[at].z - Surface().origPos[at].z) at = v;
+    deepest = std::max(deepest, Surface().newPos[at].z - Surface().origPos[at].z);
+    const engine::Vec3 dent = gm.MainCamera->WorldToScreenPoint(gm.Node().TransformPoint(Surface().newPos[at]));
     if (i >= 5 && i <= 30) {  // while the finger moves (later the folds it made run deeper)
       EXPECT_LT(std::hypot(dent.x - Tip().x, dent.y - Tip().y), 60.0f) << "frame " << i;
     }
   }
   EXPECT_GT(right - left, 150.0f) << "the drag crosses the slime";
   EXPECT_GT(deepest, 0.1f) << "the slime is pressed in";
-  EXPECT_TRUE(gm.demoFinger.has_value());
+  EXPECT_TRUE(Surface().demoFinger.has_value());
 
   // A real touch ends it; the animator stops with the finger hidden.
   panel.SetState(State::OFF);

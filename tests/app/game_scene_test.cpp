@@ -59,8 +59,8 @@ TEST_F(GameScene, ADragDentsThePictureWhereTheFingerWentAndNotFarAway) {
   auto before = Picture();
   const engine::Vec2 finger = ScreenOfSlimePoint(1.2f, 2.0f);
   const engine::Vec2 far = ScreenOfSlimePoint(-1.6f, -3.2f);
-  const int centre = slimetoy::GameManager::Instance()->vi(20 + 5, 20 + 8);  // (1.25, 2.0) in slime units
-  const float restDepth = Slime().NewPosBuffer()[static_cast<size_t>(centre)].z;
+  const int centre = Surface().vi(20 + 5, 20 + 8);  // (1.25, 2.0) in slime units
+  const float restDepth = Surface().NewPosBuffer()[static_cast<size_t>(centre)].z;
   Play(R"({"steps": [{"down": 0, "slime": [1.2, 2.0]},
                      {"move": 0, "slime": [1.0, 1.7], "frames": 6},
                      {"wait": 5}]})");
@@ -70,7 +70,7 @@ TEST_F(GameScene, ADragDentsThePictureWhereTheFingerWentAndNotFarAway) {
   EXPECT_GT(near, 12.0);
   EXPECT_GT(near, 4 * away) << "near " << near << ", far " << away;
   // Pressed into the screen (+z) under the finger.
-  EXPECT_GT(Slime().NewPosBuffer()[static_cast<size_t>(centre)].z, restDepth + 0.3f);
+  EXPECT_GT(Surface().NewPosBuffer()[static_cast<size_t>(centre)].z, restDepth + 0.3f);
   // The looping move sound plays, fading while the finger holds still.
   ASSERT_NE(Slime().audioSlimeMove, nullptr);
   EXPECT_TRUE(Slime().audioSlimeMove->isPlaying());
@@ -104,12 +104,12 @@ TEST_F(ReturningUser, AClickOnAButtonOverTheSlimeLeavesTheSurfaceAsIfNothingHapp
   ASSERT_TRUE(Slime().MainMenu && Slime().MainMenu->ActiveInHierarchy());
   Play(R"({"steps": [{"wait": 4}, {"click": "GalleryButton"}, {"wait": 6}]})");
   EXPECT_EQ(clicks, 1);
-  EXPECT_FALSE(Slime().userPulled);
-  const std::vector<engine::Vec3> clicked = Slime().NewPosBuffer();
+  EXPECT_FALSE(Sim().UserPulled());
+  const std::vector<engine::Vec3> clicked = Surface().NewPosBuffer();
 
   Load();  // the same run without the click
   Play(R"({"steps": [{"wait": 12}]})");
-  const std::vector<engine::Vec3>& untouched = Slime().NewPosBuffer();
+  const std::vector<engine::Vec3>& untouched = Surface().NewPosBuffer();
   ASSERT_EQ(clicked.size(), untouched.size());
   size_t moved = 0;
   for (size_t i = 0; i < clicked.size(); ++i)
@@ -184,7 +184,7 @@ TEST(ShippedIcons, EveryKnownSlimeHasIts256SquareIconBuiltBesideIt) {
 
 class ShippedSlime : public GameSceneRun, public ::testing::WithParamInterface<const char*> {
  protected:
-  void BeforeLoad() override { slimetoy::GameManager::startSlimeOverride = GetParam(); }
+  void BeforeLoad() override { options.slime = GetParam(); }
 };
 
 TEST_P(ShippedSlime, OpensWithEveryAssetItNames) {
@@ -200,13 +200,13 @@ TEST_P(ShippedSlime, OpensWithEveryAssetItNames) {
   EXPECT_NE(renderer->materials[0]->MainTexture(), nullptr);
   EXPECT_NE(renderer->materials[0]->GetTexture("_BumpMap"), nullptr);
   if (name == "Slime2") {
-    EXPECT_TRUE(Slime().isStickyBubble);
+    EXPECT_TRUE(Sim().parameters.isStickyBubble);
   }
   if (name == "Slime3") {
-    EXPECT_GT(Slime().refractionLevel, 0.01f);
+    EXPECT_GT(Sim().parameters.refractionLevel, 0.01f);
   }
   if (name == "Slime4") {
-    EXPECT_EQ(Slime().specialEffect, slimetoy::SpecialEffect::LightRotate);
+    EXPECT_EQ(Sim().parameters.specialEffect, slimetoy::SpecialEffect::LightRotate);
     EXPECT_GT(Slime().SlimeChildren.Get()->ChildCount(), 0u);
   }
 }
@@ -225,7 +225,7 @@ TEST_F(BrokenLastSlime, FallsBackToTheDefaultSlimeWithAWarning) {
   Frames(1);
   EXPECT_TRUE(log.Has(LogLevel::Warning, "Unable to load file. Loading default..."));
   EXPECT_TRUE(log.Has(LogLevel::Info, "Slimes/Slime1.sdata"));
-  EXPECT_NE(Slime().mesh, nullptr);
+  EXPECT_NE(Surface().mesh, nullptr);
 }
 
 }  // namespace

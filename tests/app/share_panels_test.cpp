@@ -69,7 +69,7 @@ class SharePanelsTest : public apptest::GameSceneRun {
   }
   // The live slime as its file would hold it, but its lights (a turning light turns on).
   std::vector<uint8_t> LiveSlime() {
-    slimetoy::MainData now(Slime());
+    slimetoy::MainData now(Surface());
     now.lightData.reset();
     return slimetoy::nrbf::Encode(now);
   }

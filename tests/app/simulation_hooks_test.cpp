@@ -18,16 +18,18 @@ namespace {
 using simtest::SimScene;
 using simtest::Vec3;
 
-// The headless slime scene with a GameManager as its simulation.
+// The headless slime scene with a GameManager beside the simulation, its
+// host, fading the scene's "MainMenu" group.
 slimetoy::SlimeSceneOptions WithGameManager() {
   slimetoy::SlimeSceneOptions o;
-  o.addSimulation = [](engine::SceneNode& slime) -> slimetoy::SlimeSimulation& {
-    return slime.AddComponent<slimetoy::GameManager>();
+  o.addHost = [](engine::SceneNode& slime) {
+    auto& gm = slime.AddComponent<slimetoy::GameManager>();
+    gm.mainMenuCanvas = slime.GetScene().FindNode("MainMenu", true)->GetComponent<engine::ui::CanvasGroup>();
   };
   return o;
 }
 
-slimetoy::GameManager& Hub(SimScene& t) { return static_cast<slimetoy::GameManager&>(t.sim()); }
+slimetoy::GameManager& Hub(SimScene& t) { return *t.s.slime->GetComponent<slimetoy::GameManager>(); }
 
 TEST(SimulationHooks, GalleryFreezesTheSlime) {
   SimScene t(WithGameManager());
@@ -36,7 +38,7 @@ TEST(SimulationHooks, GalleryFreezesTheSlime) {
   gallery.selectionPanel = &galleryNode.CreateChild("SelectionPanel");
   gallery.selectionPanel->SetActive(false);
   Hub(t).uiGallery = &gallery;
-  t.sim().ambientLightColor = {0.3f, 0.1f, 0.2f, 1};
+  t.sim().parameters.ambientLightColor = {0.3f, 0.1f, 0.2f, 1};
   t.sim().Init();
   t.Frame();
   ASSERT_TRUE(t.s.moveSound->isPlaying());
@@ -55,9 +57,42 @@ TEST(SimulationHooks, GalleryFreezesTheSlime) {
   t.Frame();
   EXPECT_TRUE(t.s.moveSound->isPlaying());
   EXPECT_TRUE(t.sim().IsFingerTouching());
-  EXPECT_EQ(engine::RenderSettings::ambientLight, t.sim().ambientLightColor);
+  EXPECT_EQ(engine::RenderSettings::ambientLight, t.sim().parameters.ambientLightColor);
 }
 
+
+TEST(SimulationHooks, MenuFadesWhileTouchedAndReturns) {
+  SimScene t(WithGameManager());
+  t.sim().Init();
+  auto* menu = t.s.mainMenuCanvas;
+  t.Frame();
+  EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
+  t.Down(0, 0, 0);
+  std::vector<float> alphas;
+  for (int i = 0; i < 10; ++i) {
+    t.Frame();
+    alphas.push_back(menu->alpha);
+    EXPECT_FALSE(menu->interactable);
+  }
+  EXPECT_NEAR(alphas[0], 0.9f, 1e-6f);
+  EXPECT_NEAR(alphas[4], 0.5f, 1e-6f);
+  EXPECT_NEAR(alphas[9], 0.0f, 1e-6f);
+  t.Up(0);
+  t.Frame();  // the lift frame still touches
+  EXPECT_NEAR(menu->alpha, 0.0f, 1e-6f);
+  // 0.3 s (9 frames at 30 fps) after the last touch the menu comes back, 0.1 per step.
+  int frames = 0;
+  while (menu->alpha < 1e-6f && frames < 20) {
+    t.Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 9);  // more than 0.3 s: the 10th frame, or the 9th by float rounding of the clock
+  EXPECT_LE(frames, 10);
+  EXPECT_NEAR(menu->alpha, 0.1f, 1e-6f);
+  EXPECT_TRUE(menu->interactable);
+  t.Frames(9);
+  EXPECT_NEAR(menu->alpha, 1.0f, 1e-6f);
+}
 
 // The onboarding hint's drag demonstration, as a finger that is not the user's.
 TEST(SimulationHooks, SyntheticFingerDeformsButIsNotTheUser) {

@@ -40,7 +40,7 @@ TEST_F(SlimeChange, BlocksInputWhileItRunsAndRemembersTheSlimeLoaded) {
   gm.OnChangeSlime("Slime3");
   // Without a running activity the slime is applied in the call itself.
   EXPECT_TRUE(Loaded("Slime3"));
-  EXPECT_GT(gm.refractionLevel, 0.01f);
+  EXPECT_GT(gm.Simulation().parameters.refractionLevel, 0.01f);
   EXPECT_EQ(engine::Prefs::GetString("slimeName"), "Slime3");
   EXPECT_TRUE(gm.BusyPanel->ActiveSelf());
   EXPECT_THROW(gm.OnChangeSlime("Slime2"), engine::InvalidOperationError);
@@ -54,7 +54,7 @@ TEST_F(SlimeChange, BlocksInputWhileItRunsAndRemembersTheSlimeLoaded) {
   gm.OnChangeSlime("Broken");
   EXPECT_TRUE(log.Has(LogLevel::Warning, "Unable to load slime: Broken. Loading default..."));
   EXPECT_EQ(engine::Prefs::GetString("slimeName"), "Slime1");
-  EXPECT_FLOAT_EQ(gm.refractionLevel, 0);
+  EXPECT_FLOAT_EQ(gm.Simulation().parameters.refractionLevel, 0);
   Frames(2);
 
   // A name nobody knows is the default slime, after one error.

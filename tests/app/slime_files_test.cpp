@@ -32,7 +32,7 @@ using SlimeFiles = GameSceneRun;
 TEST_F(SlimeFiles, EachCreationIsSavedUnderANameOfItsOwnWithItsIconAndCounted) {
   Frames(2);
   GameManager& gm = Slime();
-  gm.userPulled = true;  // the first launch's drag is done: the hint points at Create
+  Surface().userPulled = true;  // the first launch's drag is done: the hint points at Create
   EXPECT_EQ(gm.GetOnboardState(), GameManager::OnboardState::BeforeCreate);
   EXPECT_FALSE(gm.slimeName.has_value());
   gm.InitSlimeAndSave();
@@ -106,7 +106,7 @@ TEST_F(DeleteFlow, NoKeepsTheSlimeYesRemovesItAndTheLiveSlimeStaysUntilAnotherIs
   Frames(2);
   EXPECT_FALSE(gm.BusyPanel->ActiveSelf());
   // Still the deleted slime (Slime3's refraction) until another is picked.
-  EXPECT_GT(gm.refractionLevel, 0.01f);
+  EXPECT_GT(gm.Simulation().parameters.refractionLevel, 0.01f);
   // Deleting again finds nothing to remove and raises nothing.
   gm.DeleteSlime(entry);
 
@@ -114,7 +114,7 @@ TEST_F(DeleteFlow, NoKeepsTheSlimeYesRemovesItAndTheLiveSlimeStaysUntilAnotherIs
   Load();  // the next start
   Frames(1);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Slimes/Slime1.sdata"));
-  EXPECT_FLOAT_EQ(Slime().refractionLevel, 0);
+  EXPECT_FLOAT_EQ(Sim().parameters.refractionLevel, 0);
 }
 
 TEST_F(SlimeFiles, TheDeveloperPanelSavesAShippedSlimeListedOnceAndRefusesPathsAsNames) {

@@ -2,13 +2,17 @@
 // real buttons and stir the slime with scripted drags.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameManager.h"
 #include "create/DataCreator.h"
+#include "engine/core/Files.h"
 #include "engine/core/SceneNode.h"
 #include "tests/app/GameSceneRun.h"
 #include "util/CommonUtils.h"
@@ -17,6 +21,23 @@ namespace createtest {
 
 using nlohmann::json;
 using State = slimetoy::DataCreator::State;
+
+// The tool sits in the build folder, beside the built asset tree.
+inline std::string Cli() {
+  std::string assets = testsupport::AssetDir();
+  while (assets.size() > 1 && assets.back() == '/') assets.pop_back();
+  const size_t slash = assets.rfind('/');
+  return engine::files::Join(slash == std::string::npos ? "." : assets.substr(0, slash), "slimetoy-cli");
+}
+
+// `slimetoy-cli dump FILE` as JSON.
+inline json Dump(const std::string& file, const testsupport::TempDir& dir) {
+  const std::string out = dir.File("dump.json"), err = dir.File("dump.err");
+  const std::string cmd = "'" + Cli() + "' dump '" + file + "' >'" + out + "' 2>'" + err + "'";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << engine::files::ReadText(err);
+  return json::parse(engine::files::ReadText(out));
+}
 
 // Builds a script step by step.
 struct Steps {

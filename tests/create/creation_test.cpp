@@ -24,23 +24,6 @@
 namespace createtest {
 namespace {
 
-// The tool sits in the build folder, beside the built asset tree.
-std::string Cli() {
-  std::string assets = testsupport::AssetDir();
-  while (assets.size() > 1 && assets.back() == '/') assets.pop_back();
-  const size_t slash = assets.rfind('/');
-  return engine::files::Join(slash == std::string::npos ? "." : assets.substr(0, slash), "slimetoy-cli");
-}
-
-// `slimetoy-cli dump FILE` as JSON.
-json Dump(const std::string& file, const testsupport::TempDir& dir) {
-  const std::string out = dir.File("dump.json"), err = dir.File("dump.err");
-  const std::string cmd = "'" + Cli() + "' dump '" + file + "' >'" + out + "' 2>'" + err + "'";
-  const int rc = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << engine::files::ReadText(err);
-  return json::parse(engine::files::ReadText(out));
-}
-
 json Color(const engine::Rgba& c) { return json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
 
 void ExpectColorNear(const json& actual, const json& expected, const std::string& what) {

@@ -48,14 +48,14 @@ std::ostream& operator<<(std::ostream& os, const Values& v) {
 }
 
 Values Of(GameManager& gm) {
-  return {gm.relativeMovementConstraint, gm.physicsSpeed, gm.refractionLevel, gm.tightnessFactor,
-          gm.fingerPressStrength,        gm.Node().Position().z, gm.isFixedDuringSwipe};
+  return {gm.Simulation().parameters.relativeMovementConstraint, gm.Simulation().parameters.physicsSpeed, gm.Simulation().parameters.refractionLevel, gm.Simulation().parameters.tightnessFactor,
+          gm.Simulation().parameters.fingerPressStrength,        gm.Node().Position().z, gm.Simulation().parameters.isFixedDuringSwipe};
 }
 
 class Workshop : public WorkshopRun {
  protected:
   void TearDown() override {
-    slimetoy::AdManager::overrides.countdownSeconds.reset();
+    options.ads.countdownSeconds.reset();
     WorkshopRun::TearDown();
   }
   // Cancel through the workshop's own controls: the dialog, then "Stop".
@@ -116,9 +116,9 @@ TEST_F(Workshop, CancelDuringEachStirRestoresItsValuesAndReturnsToPlay) {
     EXPECT_FALSE(Shown("CreateLabelPanel"));
     if (c.stirring == State::ChildrenStir) {
       // The rest of the set is made at once and the picture is rendered.
-      ASSERT_NE(Slime().CurDeco(), nullptr);
-      ASSERT_TRUE(Slime().children && !Slime().children->empty());
-      EXPECT_EQ(static_cast<int>(Slime().children->back().size()), Slime().ChildObjectCount());
+      ASSERT_NE(Sim().CurDeco(), nullptr);
+      ASSERT_TRUE(Sim().children && !Sim().children->empty());
+      EXPECT_EQ(static_cast<int>(Sim().children->back().size()), Sim().ChildObjectCount());
       EXPECT_NE(Creator().slimeIcon, nullptr);
     }
 
@@ -158,7 +158,7 @@ TEST_F(Workshop, CancelInTheGalleryClosesAtOnceAndGoesBackToIt) {
 }
 
 TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingChosen) {
-  slimetoy::AdManager::overrides.countdownSeconds = 1;
+  options.ads.countdownSeconds = 1;
   Load();
   Steps s;
   s.FirstDrag().Enter();
@@ -174,7 +174,7 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
       .Expect({{"pref", "Creation11"}, {"int", 1}}, 10)
       .Wait(20);
   Play(s);
-  slimetoy::AdManager::overrides.countdownSeconds.reset();
+  options.ads.countdownSeconds.reset();
   EXPECT_EQ(Creator().state, State::ProtoSelect) << "the reward unlocks; it does not choose";
   engine::SceneNode* button = WorkshopNode("CreateProtoButton-Galaxy");
   ASSERT_NE(button, nullptr);
@@ -204,7 +204,7 @@ TEST_F(Workshop, ColorNoneSkipsTheColourStageKeepingTheBasesTint) {
   EXPECT_FALSE(Shown("ProgessBarPanel"));
   const auto& protos = slimetoy::InitializationData::Instance()->protos;
   EXPECT_EQ(Creator().createColor, protos[0].color);
-  EXPECT_EQ(Creator().createColor, Slime().textureOverrideColor);
+  EXPECT_EQ(Creator().createColor, Sim().parameters.textureOverrideColor);
   EXPECT_EQ(Creator().createProto, "Creation1");
 }
 
@@ -264,10 +264,10 @@ TEST_F(Workshop, AutomaticColoursTakeTheSlimesHueAndKeepTheirDistances) {
 
   const slimetoy::MainData stars = slimetoy::DataStorage::GetSlimeData("ChildDeco1");
   const auto& own = *(*stars.decoData)[0]->childMaterials;
-  const slimetoy::ChildElement* set = Slime().CurDeco();
+  const slimetoy::ChildElement* set = Sim().CurDeco();
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->childMaterials.size(), own.size());
-  const float H = slimetoy::CommonUtils::GetColorHSV(Slime().textureOverrideColor)[0];
+  const float H = slimetoy::CommonUtils::GetColorHSV(Sim().parameters.textureOverrideColor)[0];
   const float h0 = slimetoy::CommonUtils::GetColorHSV(own.front()->color.ToRgba())[0];
   for (size_t i = 0; i < own.size(); ++i) {
     const float ownHue = slimetoy::CommonUtils::GetColorHSV(own[i]->color.ToRgba())[0];
@@ -283,11 +283,11 @@ TEST_F(Workshop, TheDecorationsPullSlowsTheSlimeByAtMostFortyPercent) {
     float slime, deco, expected;
   };
   for (const Case& c : std::vector<Case>{{1, 2, 1}, {1, 0, 0.6f}, {1, 0.5f, 0.8f}, {0.5f, 0.25f, 0.4f}}) {
-    Slime().physicsSpeed = c.slime;
+    Sim().parameters.physicsSpeed = c.slime;
     slimetoy::MainData deco;
     deco.physicsSpeed = c.deco;
     DataCreator::ChangePhysicsSpeedByChild(Slime(), deco);
-    EXPECT_NEAR(Slime().physicsSpeed, c.expected, 1e-6) << c.slime << " pulled toward " << c.deco;
+    EXPECT_NEAR(Sim().parameters.physicsSpeed, c.expected, 1e-6) << c.slime << " pulled toward " << c.deco;
   }
 }
 

@@ -49,30 +49,30 @@ class DataStorageSlimeTest : public ::testing::Test {
 };
 
 TEST_F(DataStorageSlimeTest, SaveThenLoadGivesTheSlimeItsParametersBack) {
-  s.game->fingerRadius = 1.7f;
-  s.game->bubbleFrequency = 0.25f;
-  s.game->isStickyBubble = true;
+  s.game->parameters.fingerRadius = 1.7f;
+  s.game->parameters.bubbleFrequency = 0.25f;
+  s.game->parameters.isStickyBubble = true;
   std::string path = DataStorage::GetPersistentFname("Mine");
   DataStorage::Save(path, *s.game);
   ASSERT_TRUE(files::Exists(path));
 
-  s.game->fingerRadius = 1;
-  s.game->bubbleFrequency = 0;
-  s.game->isStickyBubble = false;
+  s.game->parameters.fingerRadius = 1;
+  s.game->parameters.bubbleFrequency = 0;
+  s.game->parameters.isStickyBubble = false;
   LogCapture log;
   DataStorage::Load("Mine", *s.game);
-  EXPECT_EQ(s.game->fingerRadius, 1.7f);
-  EXPECT_EQ(s.game->bubbleFrequency, 0.25f);
-  EXPECT_TRUE(s.game->isStickyBubble);
+  EXPECT_EQ(s.game->parameters.fingerRadius, 1.7f);
+  EXPECT_EQ(s.game->parameters.bubbleFrequency, 0.25f);
+  EXPECT_TRUE(s.game->parameters.isStickyBubble);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Loading slime data from: " + path));
 }
 
 TEST_F(DataStorageSlimeTest, LoadOfAnUndecodableFileAppliesNothing) {
   files::WriteAtomic(DataStorage::GetPersistentFname("Broken"), std::string("not a slime"));
-  s.game->fingerRadius = 1.25f;
+  s.game->parameters.fingerRadius = 1.25f;
   LogCapture log;
   EXPECT_THROW(DataStorage::Load("Broken", *s.game), SlimeDataFormatError);
-  EXPECT_EQ(s.game->fingerRadius, 1.25f);
+  EXPECT_EQ(s.game->parameters.fingerRadius, 1.25f);
 }
 
 TEST_F(DataStorageSlimeTest, ShareImportRaisesForMissingAssetsAndAlwaysResetsTheSwitch) {
@@ -95,12 +95,12 @@ TEST_F(DataStorageSlimeTest, ShareImportRaisesForMissingAssetsAndAlwaysResetsThe
   LogCapture log;
   DataStorage::Load("Shared", *s.game);
   EXPECT_TRUE(log.Has(LogLevel::Warning, "Missing Material: NoSuchMaterial"));
-  EXPECT_EQ(s.game->fingerRadius, 2.5f);
+  EXPECT_EQ(s.game->parameters.fingerRadius, 2.5f);
 
   // A share string whose assets all exist applies.
   good.fingerRadius = 0.75f;
   DataStorage::CreateSlimeFromBase64Compressed(ShareStringOf(good), *s.game);
-  EXPECT_EQ(s.game->fingerRadius, 0.75f);
+  EXPECT_EQ(s.game->parameters.fingerRadius, 0.75f);
   EXPECT_FALSE(MissingMaterialElementException::isEnabled);
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/ChildElement.h"
 #include "data/MainData.h"
+#include "data/RecordMembers.h"
 #include "data/MissingMaterialElementException.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -90,38 +91,38 @@ TEST_F(MainDataApplyTest, CaptureThenApplyKeepsEveryParameter) {
   // The slime wears a shipped material, so its capture names an asset.
   Renderer().SetSharedMaterial(std::make_shared<Material>(*Resources::Load<Material>("Materials/Slime1")));
   for (const Params& p : table) {
-    game->velocityDecay = p.velocityDecay;
-    game->stretchFactor = p.stretchFactor;
-    game->physicsSpeed = p.physicsSpeed;
-    game->tightnessFactor = 1.1f;
-    game->materialStickiness = 0.3f;
-    game->pokeEffect = 0.4f;
-    game->relativeMovementConstraint = 0.25f;
-    game->fingerPressStrength = 0.6f;
-    game->fingerRadius = 1.3f;
-    game->fingerStrength = 2.0f;
-    game->isFixedDuringSwipe = p.swipe;
-    game->isStickyBubble = p.sticky;
-    game->bubbleFrequency = 0.1f;
-    game->movementSoundDecayDuration = p.decay;
-    game->refractionLevel = 0.2f;
-    game->flipProtectionLevel = p.flip;
-    game->specialEffect = SpecialEffect::LightRotate;
-    game->ambientLightColor = {0.3f, 0.2f, 0.1f, 1};
-    game->overrideTextureHue = true;
-    game->textureOverrideColor = {0.5f, 0.1f, 0.9f, 1};
-    game->SetApplyInitialForces(true);
+    game->parameters.velocityDecay = p.velocityDecay;
+    game->parameters.stretchFactor = p.stretchFactor;
+    game->parameters.physicsSpeed = p.physicsSpeed;
+    game->parameters.tightnessFactor = 1.1f;
+    game->parameters.materialStickiness = 0.3f;
+    game->parameters.pokeEffect = 0.4f;
+    game->parameters.relativeMovementConstraint = 0.25f;
+    game->parameters.fingerPressStrength = 0.6f;
+    game->parameters.fingerRadius = 1.3f;
+    game->parameters.fingerStrength = 2.0f;
+    game->parameters.isFixedDuringSwipe = p.swipe;
+    game->parameters.isStickyBubble = p.sticky;
+    game->parameters.bubbleFrequency = 0.1f;
+    game->parameters.movementSoundDecayDuration = p.decay;
+    game->parameters.refractionLevel = 0.2f;
+    game->parameters.flipProtectionLevel = p.flip;
+    game->parameters.specialEffect = SpecialEffect::LightRotate;
+    game->parameters.ambientLightColor = {0.3f, 0.2f, 0.1f, 1};
+    game->parameters.overrideTextureHue = true;
+    game->parameters.textureOverrideColor = {0.5f, 0.1f, 0.9f, 1};
+    game->parameters.applyInitialForces = true;
 
     MainData captured(*game);
     EXPECT_EQ(captured.textureHue, 0.0f);
     EXPECT_FALSE(captured.hasLightData);
     captured.Apply(*game);
     EXPECT_EQ(MainData(*game), captured);
-    EXPECT_EQ(game->velocityDecay, p.velocityDecay);
-    EXPECT_EQ(game->movementSoundDecayDuration, p.decay);
-    EXPECT_EQ(game->flipProtectionLevel, p.flip);
-    EXPECT_TRUE(game->ApplyInitialForces());
-    EXPECT_EQ(game->textureOverrideColor, Rgba(0.5f, 0.1f, 0.9f, 1));
+    EXPECT_EQ(game->parameters.velocityDecay, p.velocityDecay);
+    EXPECT_EQ(game->parameters.movementSoundDecayDuration, p.decay);
+    EXPECT_EQ(game->parameters.flipProtectionLevel, p.flip);
+    EXPECT_TRUE(game->parameters.applyInitialForces);
+    EXPECT_EQ(game->parameters.textureOverrideColor, Rgba(0.5f, 0.1f, 0.9f, 1));
   }
 }
 
@@ -134,22 +135,41 @@ SpecialEffect Other(SpecialEffect, int) { return SpecialEffect::LightRotate; }
 
 TEST_F(MainDataApplyTest, EveryParameterOfTheTableTravelsThroughTheRecord) {
   int i = 0;
-  SlimeSimulation::ForEachParameter([&](const char*, auto field, auto start) { (*game).*field = Other(start, i++); });
-  const MainData captured(*game);
-  SlimeSimulation::ForEachParameter([&](const char*, auto field, auto start) { (*game).*field = start; });
-  captured.Apply(*game);
-  i = 0;
-  SlimeSimulation::ForEachParameter([&](const char* name, auto field, auto start) {
-    EXPECT_TRUE((*game).*field == Other(start, i++)) << name;
+  slimetoy::ForEachParameter([&](std::string_view, auto member) {
+    game->parameters.*member = Other(slimetoy::SlimeParameters{}.*member, i++);
   });
+  const slimetoy::SlimeParameters set = game->parameters;
+  const MainData captured(*game);
+  game->parameters = {};
+  captured.Apply(*game);
+  slimetoy::ForEachParameter([&](std::string_view name, auto member) {
+    EXPECT_TRUE(game->parameters.*member == set.*member) << name;
+  });
+  EXPECT_EQ(game->parameters, set);
   EXPECT_EQ(i, 21);
+}
+
+// Every record member carries the parameter of its name or is one of the
+// record's own; a member spelt otherwise than its parameter is named.
+TEST_F(MainDataApplyTest, ARecordMemberThatNamesNoParameterIsNamed) {
+  std::vector<std::string_view> members;
+  const MainData record;
+  slimetoy::ForEachMember(record, [&](const char* name, const auto&) { members.emplace_back(name); });
+  EXPECT_EQ(members.size(), 39u);
+  EXPECT_EQ(MainData::MembersNamingNoParameter(members), std::vector<std::string>{});
+
+  for (std::string_view misspelt : {"fingerPresStrength", "PhysicsSpeed", "stickyBubble"}) {
+    std::vector<std::string_view> withTypo = members;
+    withTypo.push_back(misspelt);
+    EXPECT_EQ(MainData::MembersNamingNoParameter(withTypo), std::vector<std::string>{std::string(misspelt)});
+  }
 }
 
 TEST_F(MainDataApplyTest, ZeroDecayBecomesTheUsualRate) {
   MainData d(*game);
   d.movementSoundDecayDuration = 0;
   d.Apply(*game);
-  EXPECT_FLOAT_EQ(game->movementSoundDecayDuration, 0.8f);
+  EXPECT_FLOAT_EQ(game->parameters.movementSoundDecayDuration, 0.8f);
 }
 
 TEST_F(MainDataApplyTest, LightsTakeTheDirectionalSetUp) {
@@ -301,12 +321,12 @@ TEST_F(MainDataApplyTest, MissingAssetsWarnFromFilesAndRaiseForShareStrings) {
   ASSERT_EQ(Renderer().materials.size(), 1u);
   EXPECT_EQ(Renderer().materials[0], nullptr);
   EXPECT_EQ((*game->childData)[0].childObject, nullptr);
-  EXPECT_EQ(game->velocityDecay, 0.033f);
+  EXPECT_EQ(game->parameters.velocityDecay, 0.033f);
 
   MissingMaterialElementException::isEnabled = true;
   d.velocityDecay = 0.044f;
   EXPECT_THROW(d.Apply(*game), MissingMaterialElementException);
-  EXPECT_EQ(game->velocityDecay, 0.044f);  // what came before the failing step stays applied
+  EXPECT_EQ(game->parameters.velocityDecay, 0.044f);  // what came before the failing step stays applied
   d.slimeMat1.reset();
   try {
     d.Apply(*game);

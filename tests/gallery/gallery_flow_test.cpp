@@ -33,14 +33,14 @@ class GalleryFlow : public gallerytest::GalleryScene {
     GalleryScene::BeforeLoad();
     adtest::Net().Shutdown();
     engine::NetworkStatus::SetOverride(engine::Reachability::ViaLocalArea);
-    slimetoy::AdManager::overrides = {};
-    slimetoy::AdManager::overrides.countdownSeconds = 1;
+    options.ads = {};
+    options.ads.countdownSeconds = 1;
   }
   void TearDown() override {
     GalleryScene::TearDown();
     adtest::Net().Shutdown();
     engine::NetworkStatus::SetOverride(std::nullopt);
-    slimetoy::AdManager::overrides = {};
+    options.ads = {};
   }
   void OpenGallery() {
     Play(R"({"steps": [{"wait": 2}, {"click": "GalleryButton"}, {"wait": 3}]})");

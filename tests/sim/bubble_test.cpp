@@ -48,8 +48,8 @@ TEST(Bubbles, NoneWithoutAPositiveFrequency) {
   for (float f : {0.0f, -0.5f, -1e30f, std::nanf("")}) {
     SCOPED_TRACE(f);
     SimScene t;
-    t.sim().bubbleFrequency = f;
-    t.sim().isStickyBubble = true;
+    t.sim().parameters.bubbleFrequency = f;
+    t.sim().parameters.isStickyBubble = true;
     t.sim().Init();
     bool sound = false;
     for (int i = 0; i < 300; ++i) {
@@ -63,8 +63,8 @@ TEST(Bubbles, NoneWithoutAPositiveFrequency) {
 
 TEST(Bubbles, StickyBubbleStandsAtItsPlace) {
   SimScene t;
-  t.sim().bubbleFrequency = 1;  // a try every step
-  t.sim().isStickyBubble = true;
+  t.sim().parameters.bubbleFrequency = 1;  // a try every step
+  t.sim().parameters.isStickyBubble = true;
   t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
@@ -79,7 +79,7 @@ TEST(Bubbles, StickyBubbleStandsAtItsPlace) {
   EXPECT_EQ(*v.childBubbles, ring);
   EXPECT_EQ(CountBubbles(t), 9);
   // Fixed at their depths through the physics: centre up, direct ring 0.5, diagonals 0.3.
-  t.sim().bubbleFrequency = 0;
+  t.sim().parameters.bubbleFrequency = 0;
   t.Frames(5);
   EXPECT_FLOAT_EQ(t.sim().newPos[static_cast<size_t>(centre)].z, -3.0f);
   for (int k = 0; k < 8; ++k) {
@@ -93,8 +93,8 @@ TEST(Bubbles, StickyBubbleStandsAtItsPlace) {
 
 TEST(Bubbles, NoNewBubbleNextToAStandingOne) {
   SimScene t;
-  t.sim().bubbleFrequency = 1;
-  t.sim().isStickyBubble = true;
+  t.sim().parameters.bubbleFrequency = 1;
+  t.sim().parameters.isStickyBubble = true;
   t.sim().Init();
   t.Frames(400);
   // Centres at least four rows or columns apart: no 7 x 7 block holds two.
@@ -111,8 +111,8 @@ TEST(Bubbles, NoNewBubbleNextToAStandingOne) {
 
 TEST(Bubbles, PassingBubbleIsPulledBackAtOnce) {
   SimScene t;
-  t.sim().bubbleFrequency = 1;
-  t.sim().isStickyBubble = false;
+  t.sim().parameters.bubbleFrequency = 1;
+  t.sim().parameters.isStickyBubble = false;
   t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
@@ -137,8 +137,8 @@ TEST(Bubbles, NotWhereTheyCannotBeSeenOrTouched) {
     slimetoy::SlimeSceneOptions options;
     if (where == Where::OffScreen) options.orthographicSize = 0.05f;  // the camera sees the very centre only
     SimScene t(options);
-    t.sim().bubbleFrequency = 1;
-    t.sim().isStickyBubble = true;
+    t.sim().parameters.bubbleFrequency = 1;
+    t.sim().parameters.isStickyBubble = true;
     t.sim().Init();
     std::pair<int, int> c;
     SeedForVisibleCentre(c);
@@ -161,20 +161,20 @@ TEST(Bubbles, NotWhereTheyCannotBeSeenOrTouched) {
 
 TEST(Bubbles, RingVertexAlreadyPinnedStaysOutButListed) {
   SimScene t;
-  t.sim().bubbleFrequency = 1;
-  t.sim().isStickyBubble = true;
-  t.sim().fingerRadius = 0.1f;  // pins one vertex
+  t.sim().parameters.bubbleFrequency = 1;
+  t.sim().parameters.isStickyBubble = true;
+  t.sim().parameters.fingerRadius = 0.1f;  // pins one vertex
   t.sim().Init();
   std::pair<int, int> c;
   const uint32_t seed = SeedForVisibleCentre(c);
   const int centre = t.sim().vi(c.first, c.second);
   const int right = centre + 1;
   t.Down(0, t.sim().origPos[static_cast<size_t>(right)].x, t.sim().origPos[static_cast<size_t>(right)].y);
-  t.sim().bubbleFrequency = 0;
+  t.sim().parameters.bubbleFrequency = 0;
   t.Frame();
   ASSERT_TRUE(t.sim().vecData[static_cast<size_t>(right)].isCurrentlyFixed);
   const Vec3 before = t.sim().newPos[static_cast<size_t>(right)];
-  t.sim().bubbleFrequency = 1;
+  t.sim().parameters.bubbleFrequency = 1;
   engine::Random::Seed(seed);
   SlimeSimulationTestAccess::CreateBubbleEffect(t.sim());
   const auto& v = t.sim().vecData[static_cast<size_t>(centre)];
@@ -187,19 +187,19 @@ TEST(Bubbles, RingVertexAlreadyPinnedStaysOutButListed) {
 
 TEST(Bubbles, FingerOnTheCentrePopsTheWholeBubbleOnce) {
   SimScene t;
-  t.sim().bubbleFrequency = 1;
-  t.sim().isStickyBubble = true;
+  t.sim().parameters.bubbleFrequency = 1;
+  t.sim().parameters.isStickyBubble = true;
   t.sim().Init();
   std::pair<int, int> c;
   SeedForVisibleCentre(c);
   t.Frame();
   ASSERT_EQ(CountBubbles(t), 9);
-  t.sim().bubbleFrequency = 0;
+  t.sim().parameters.bubbleFrequency = 0;
   const int centre = t.sim().vi(c.first, c.second);
   t.s.popSound->Stop();
 
   // A finger on a ring vertex, out of reach of the centre, neither pops nor drags.
-  t.sim().fingerRadius = 0.1f;
+  t.sim().parameters.fingerRadius = 0.1f;
   const Vec3 ringPos = t.sim().newPos[static_cast<size_t>(centre + 1)];
   t.Down(0, ringPos.x, ringPos.y);
   t.Frame();
@@ -212,7 +212,7 @@ TEST(Bubbles, FingerOnTheCentrePopsTheWholeBubbleOnce) {
   t.Frames(2);
 
   const Vec3 at = t.sim().newPos[static_cast<size_t>(centre)];
-  t.sim().fingerRadius = 1;
+  t.sim().parameters.fingerRadius = 1;
   t.Down(1, at.x, at.y);
   t.Frame();
   EXPECT_EQ(CountBubbles(t), 0);

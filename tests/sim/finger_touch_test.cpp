@@ -45,7 +45,7 @@ TEST(FingerTouch, SubStepsLieAtFractionsOfThePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "motion " << c.motion);
     SimScene t;
-    t.sim().fingerRadius = 0.1f;  // grips only the vertex right under each sub-step point
+    t.sim().parameters.fingerRadius = 0.1f;  // grips only the vertex right under each sub-step point
     t.sim().Init();
     t.Down(0, c.from, 0);
     t.Frame();
@@ -77,11 +77,11 @@ TEST(FingerTouch, RunawayMotionStillTakesFiveSubSteps) {
 TEST(FingerTouch, SkippingFarVerticesChangesNothing) {
   SimScene t;
   slimetoy::SlimeSimulation& g = t.sim();
-  g.bubbleFrequency = 1;
-  g.isStickyBubble = true;
-  g.materialStickiness = 0.4f;
-  g.pokeEffect = 0.3f;
-  g.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+  g.parameters.bubbleFrequency = 1;
+  g.parameters.isStickyBubble = true;
+  g.parameters.materialStickiness = 0.4f;
+  g.parameters.pokeEffect = 0.3f;
+  g.parameters.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
   g.Init();
   t.Down(0, 0.5f, -0.5f);
   t.Frames(12);  // a dented, wobbling sheet with standing bubbles
@@ -126,7 +126,7 @@ TEST(FingerTouch, SkippingFarVerticesChangesNothing) {
         const Vec3 fp{on(rng), on(rng), 0}, motion{step(rng), step(rng), 0};
         SCOPED_TRACE(testing::Message() << "radius " << radius << (lifting ? " lifting" : "") << " at " << fp.x
                                         << ", " << fp.y << " moving " << motion.x << ", " << motion.y);
-        g.fingerRadius = radius;
+        g.parameters.fingerRadius = radius;
         put(start);
         slimetoy::SlimeSimulationTestAccess::FingerSubStep(g, f, fp, motion, true);
         const Snapshot written = take();
@@ -142,7 +142,7 @@ TEST(FingerTouch, PinsOnlyWhenFixedDuringSwipe) {
   for (bool pin : {true, false}) {
     SCOPED_TRACE(pin);
     SimScene t;
-    t.sim().isFixedDuringSwipe = pin;
+    t.sim().parameters.isFixedDuringSwipe = pin;
     t.sim().Init();
     t.Down(0, 0, 0);
     t.Frame();
@@ -188,8 +188,8 @@ TEST(FingerTouch, HeldFingerPressesTowardItsDepthLimit) {
   for (Case c : {Case{0.5f, 1.7f}, Case{-0.5f, -1.7f}, Case{0.0f, 0.0f}, Case{0.25f, 0.85f}, Case{2.5f, 8.5f}}) {
     SCOPED_TRACE(c.press);
     SimScene t;
-    t.sim().fingerPressStrength = c.press;
-    t.sim().fingerRadius = 3;
+    t.sim().parameters.fingerPressStrength = c.press;
+    t.sim().parameters.fingerRadius = 3;
     t.sim().Init();
     t.Down(0, 0, 0);
     const float rest = t.Pos(20, 20).z;
@@ -214,10 +214,10 @@ TEST(FingerTouch, LiftingKicksTheReleasedVertices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stickiness " << c.stickiness << " poke " << c.poke);
     SimScene t;
-    t.sim().materialStickiness = c.stickiness;
-    t.sim().pokeEffect = c.poke;
-    t.sim().velocityDecay = 0;  // the kick is all the velocity after the step
-    t.sim().stretchFactor = 0;
+    t.sim().parameters.materialStickiness = c.stickiness;
+    t.sim().parameters.pokeEffect = c.poke;
+    t.sim().parameters.velocityDecay = 0;  // the kick is all the velocity after the step
+    t.sim().parameters.stretchFactor = 0;
     t.sim().Init();
     t.Down(0, 0, 0);
     t.Frames(2);

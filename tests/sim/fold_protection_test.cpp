@@ -70,7 +70,7 @@ TEST(FoldProtection, LevelsUnderAFastDrag) {
   for (auto level : {slimetoy::FlipProtectionLevel::None, slimetoy::FlipProtectionLevel::Low,
                      slimetoy::FlipProtectionLevel::Med, slimetoy::FlipProtectionLevel::High}) {
     SimScene t;
-    t.sim().flipProtectionLevel = level;
+    t.sim().parameters.flipProtectionLevel = level;
     t.sim().Init();
     t.Down(0, -0.75f, 0);
     t.Frame();
@@ -94,7 +94,7 @@ TEST(Normals, FlatSheetFacesTheViewerAndFoldsAreMirrored) {
   t.sim().Init();
   for (auto& p : t.sim().origPos) p.z = 0;
   for (auto& p : t.sim().newPos) p.z = 0;
-  t.sim().stretchFactor = 0;
+  t.sim().parameters.stretchFactor = 0;
   t.Frame();
   for (const Vec3& n : t.sim().mesh->Normals()) ASSERT_EQ(n, (Vec3{0, 0, -1}));
 

@@ -28,9 +28,9 @@ struct Param {
 const std::vector<Param>& Params() {
   static const std::vector<Param> list = [] {
     std::vector<Param> out;
-    SlimeSimulation::ForEachParameter([&out](const char* name, auto field, auto start) {
-      if constexpr (std::is_same_v<decltype(start), float>)
-        out.push_back({name, [field](SlimeSimulation& g, float v) { g.*field = v; }});
+    slimetoy::ForEachParameter([&out](std::string_view name, auto member) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(slimetoy::SlimeParameters{}.*member)>, float>)
+        out.push_back({name.data(), [member](SlimeSimulation& g, float v) { g.parameters.*member = v; }});
     });
     return out;
   }();
@@ -91,10 +91,10 @@ TEST(HostileParameters, EachParameterAloneStaysFinite) {
     for (float v : kHostile) {
       const std::string what = std::string(p.name) + " = " + std::to_string(v);
       SimScene t;
-      t.sim().isStickyBubble = true;
-      t.sim().bubbleFrequency = 1;  // bubbles rise (unless this case changes it)
+      t.sim().parameters.isStickyBubble = true;
+      t.sim().parameters.bubbleFrequency = 1;  // bubbles rise (unless this case changes it)
       p.set(t.sim(), v);
-      t.sim().flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+      t.sim().parameters.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
       t.sim().Init();
       Play(t, what);
       if (HasFatalFailure()) return;
@@ -105,7 +105,7 @@ TEST(HostileParameters, EachParameterAloneStaysFinite) {
 TEST(HostileParameters, AllZeroLikeAnEmptyFile) {
   SimScene t;
   for (const Param& p : Params()) p.set(t.sim(), 0.0f);
-  t.sim().isFixedDuringSwipe = false;
+  t.sim().parameters.isFixedDuringSwipe = false;
   t.sim().Init();
   const std::vector<simtest::Vec3> rest(t.sim().newPos.begin(), t.sim().newPos.end());
   Play(t, "all zero");
@@ -118,8 +118,8 @@ TEST(HostileParameters, AllAtOnce) {
   for (float v : kHostile) {
     SimScene t;
     for (const Param& p : Params()) p.set(t.sim(), v);
-    t.sim().isStickyBubble = true;
-    t.sim().SetApplyInitialForces(true);
+    t.sim().parameters.isStickyBubble = true;
+    t.sim().parameters.applyInitialForces = true;
     t.sim().Init();
     Play(t, "all = " + std::to_string(v));
     if (HasFatalFailure()) return;
@@ -133,22 +133,22 @@ TEST(HostileParameters, TheSurfaceKeepsItsLimits) {
     const char* what;
     std::function<void(SlimeSimulation&)> set;
   } cases[] = {
-      {"physicsSpeed 100", [](SlimeSimulation& g) { g.physicsSpeed = 100; }},
-      {"physicsSpeed 3, velocityDecay -0.2", [](SlimeSimulation& g) { g.physicsSpeed = 3, g.velocityDecay = -0.2f; }},
-      {"physicsSpeed 1e30, stretchFactor -3e38", [](SlimeSimulation& g) { g.physicsSpeed = 1e30f, g.stretchFactor = -3e38f; }},
-      {"tightnessFactor -1e30, stretchFactor 2", [](SlimeSimulation& g) { g.tightnessFactor = -1e30f, g.stretchFactor = 2; }},
-      {"refractionLevel 1e30", [](SlimeSimulation& g) { g.refractionLevel = 1e30f; }},
-      {"refractionLevel -3e38, physicsSpeed 100", [](SlimeSimulation& g) { g.refractionLevel = -3e38f, g.physicsSpeed = 100; }},
+      {"physicsSpeed 100", [](SlimeSimulation& g) { g.parameters.physicsSpeed = 100; }},
+      {"physicsSpeed 3, velocityDecay -0.2", [](SlimeSimulation& g) { g.parameters.physicsSpeed = 3, g.parameters.velocityDecay = -0.2f; }},
+      {"physicsSpeed 1e30, stretchFactor -3e38", [](SlimeSimulation& g) { g.parameters.physicsSpeed = 1e30f, g.parameters.stretchFactor = -3e38f; }},
+      {"tightnessFactor -1e30, stretchFactor 2", [](SlimeSimulation& g) { g.parameters.tightnessFactor = -1e30f, g.parameters.stretchFactor = 2; }},
+      {"refractionLevel 1e30", [](SlimeSimulation& g) { g.parameters.refractionLevel = 1e30f; }},
+      {"refractionLevel -3e38, physicsSpeed 100", [](SlimeSimulation& g) { g.parameters.refractionLevel = -3e38f, g.parameters.physicsSpeed = 100; }},
       {"fingerPressStrength 1e30, materialStickiness 1e30, pokeEffect 1e30",
-       [](SlimeSimulation& g) { g.fingerPressStrength = g.materialStickiness = g.pokeEffect = 1e30f; }},
+       [](SlimeSimulation& g) { g.parameters.fingerPressStrength = g.parameters.materialStickiness = g.parameters.pokeEffect = 1e30f; }},
       {"fingerRadius 3e38, relativeMovementConstraint 1e30", [](SlimeSimulation& g) {
-         g.fingerRadius = 3e38f, g.relativeMovementConstraint = 1e30f, g.flipProtectionLevel = slimetoy::FlipProtectionLevel::High;
+         g.parameters.fingerRadius = 3e38f, g.parameters.relativeMovementConstraint = 1e30f, g.parameters.flipProtectionLevel = slimetoy::FlipProtectionLevel::High;
        }},
   };
   for (const Case& c : cases) {
     SimScene t;
     c.set(t.sim());
-    t.sim().SetApplyInitialForces(true);
+    t.sim().parameters.applyInitialForces = true;
     t.sim().Init();
     Play(t, c.what);
     if (HasFatalFailure()) return;

@@ -58,7 +58,7 @@ TEST(Refraction, OffLevelsKeepTheGridCoordinates) {
   for (float level : {0.0f, 0.005f, -0.01f}) {
     SCOPED_TRACE(level);
     SimScene t;
-    t.sim().refractionLevel = level;
+    t.sim().parameters.refractionLevel = level;
     t.sim().Init();
     Dent(t);
     ExpectUvsNear(t.sim().mesh->UVs(), GridUvs(), 1e-6f);
@@ -69,7 +69,7 @@ TEST(Refraction, OffLevelsKeepTheGridCoordinates) {
 // The same dent seen through refraction `level`: uv offsets from the plain rectangle coordinates.
 std::vector<Vec2> DentOffsets(float level) {
   SimScene t;
-  t.sim().refractionLevel = level;
+  t.sim().parameters.refractionLevel = level;
   t.sim().Init();
   Dent(t);
   return Offsets(t);
@@ -89,10 +89,10 @@ TEST(Refraction, SignOfTheLevelFlipsTheDistortion) {
 
 TEST(Refraction, FlatSheetAtRestShowsTheGrid) {
   SimScene t;
-  t.sim().refractionLevel = 0.8f;
+  t.sim().parameters.refractionLevel = 0.8f;
   t.sim().Init();
   for (auto& p : t.sim().origPos) p.z = 0;
-  t.sim().stretchFactor = 0;
+  t.sim().parameters.stretchFactor = 0;
   for (size_t k = 0; k < t.sim().origPos.size(); ++k) t.sim().newPos[k] = t.sim().origPos[k];
   t.Frame();
   ExpectUvsNear(t.sim().uvs, GridUvs(), 1e-6f);
@@ -101,10 +101,10 @@ TEST(Refraction, FlatSheetAtRestShowsTheGrid) {
 
 TEST(Refraction, SwitchingOffLeavesTheLastPassUntilInit) {
   SimScene t;
-  t.sim().refractionLevel = 0.5f;
+  t.sim().parameters.refractionLevel = 0.5f;
   t.sim().Init();
   Dent(t);
-  t.sim().refractionLevel = 0;
+  t.sim().parameters.refractionLevel = 0;
   t.Frame();  // one more pass, with the small level: the plain rectangle coordinates
   EXPECT_FALSE(t.sim().IsRefractionChanged());
   for (const Vec2& o : Offsets(t)) ASSERT_NEAR(o.x, 0, 1e-6f);
@@ -166,7 +166,7 @@ TEST(Tint, OwnHueWithoutShiftsReproducesTheTexture) {
   s.t.sim().Init();
   auto& g = s.t.sim();
   g.ChangeSlimeColor(SlimeSimulation::ConvertSlimeTextureHSVToColor(g.defaultTextureHue, 0, 0));
-  EXPECT_TRUE(g.overrideTextureHue);
+  EXPECT_TRUE(g.parameters.overrideTextureHue);
   EXPECT_TRUE(g.lastOverrideTextureHue);
   const auto& before = s.texture->GetPixels32();
   const auto& after = s.Shown()->GetPixels32();
@@ -212,8 +212,8 @@ TEST(Tint, SaturationAndValueShiftsClamp) {
 TEST(Tint, RefusedSizes) {
   {
     TintScene s(256, 128);
-    s.t.sim().overrideTextureHue = true;
-    s.t.sim().textureOverrideColor = {0.2f, 0.4f, 0.9f, 1};
+    s.t.sim().parameters.overrideTextureHue = true;
+    s.t.sim().parameters.textureOverrideColor = {0.2f, 0.4f, 0.9f, 1};
     try {
       s.t.sim().Init();
       FAIL() << "a non-square texture was tinted";
@@ -238,12 +238,12 @@ TEST(Tint, RefusedSizes) {
 
 TEST(Tint, WithoutATextureNothingHappens) {
   SimScene t;
-  t.sim().overrideTextureHue = true;
-  t.sim().textureOverrideColor = {1, 0, 0, 1};
+  t.sim().parameters.overrideTextureHue = true;
+  t.sim().parameters.textureOverrideColor = {1, 0, 0, 1};
   t.sim().Init();
   t.sim().ChangeSlimeColor({0, 1, 0, 1});
   EXPECT_EQ(t.s.material->MainTexture(), nullptr);
-  EXPECT_EQ(t.sim().textureOverrideColor, (Rgba{0, 1, 0, 1}));
+  EXPECT_EQ(t.sim().parameters.textureOverrideColor, (Rgba{0, 1, 0, 1}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The per-frame step: integration, depth pull, springs, the lagging physics
-// speed, the menu fade, the move sound and the gallery freeze.
+// speed, the move sound and the gallery freeze.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@ using simtest::Vec3;
 
 // A sheet whose springs do nothing, so each step shows the integration alone.
 void WithoutSprings(SimScene& t) {
-  t.sim().stretchFactor = 0;
+  t.sim().parameters.stretchFactor = 0;
   t.sim().Init();
 }
 
@@ -29,7 +29,7 @@ TEST(SimulationStep, BorderNeverMovesAndDepthIsPulledBack) {
   for (Case c : {Case{1.0f, 0.02f}, Case{0.5f, 0.005f}}) {
     SCOPED_TRACE(c.physicsSpeed);
     SimScene t;
-    t.sim().physicsSpeed = c.physicsSpeed;
+    t.sim().parameters.physicsSpeed = c.physicsSpeed;
     WithoutSprings(t);
     const int k = t.sim().vi(12, 17);
     const float rest = t.sim().origPos[static_cast<size_t>(k)].z;
@@ -74,14 +74,14 @@ TEST(SimulationStep, StandingBubbleVertexMovesOnlyInThePlane) {
 
 TEST(SimulationStep, PhysicsSpeedTakesEffectOneStepLate) {
   SimScene t;
-  t.sim().stretchFactor = 0;
-  t.sim().velocityDecay = 0.01f;
+  t.sim().parameters.stretchFactor = 0;
+  t.sim().parameters.velocityDecay = 0.01f;
   t.sim().Init();
   auto& v = t.Data(8, 30);
   t.Frame();
   EXPECT_FLOAT_EQ(t.sim().PhysicsStrength(), 1.0f);
 
-  t.sim().physicsSpeed = 0.5f;
+  t.sim().parameters.physicsSpeed = 0.5f;
   v.velocity = {1, 0, 0};
   t.Frame();  // still the old speed: strong springs, but the heavy decay of a drop
   EXPECT_FLOAT_EQ(t.sim().PhysicsStrength(), 1.0f);
@@ -93,7 +93,7 @@ TEST(SimulationStep, PhysicsSpeedTakesEffectOneStepLate) {
 
 TEST(SimulationStep, ZeroPhysicsSpeedCoasts) {
   SimScene t;
-  t.sim().physicsSpeed = 0;
+  t.sim().parameters.physicsSpeed = 0;
   t.sim().Init();
   t.Frames(2);
   EXPECT_EQ(t.sim().PhysicsStrength(), 0.0f);
@@ -114,39 +114,6 @@ TEST(SimulationStep, SpringsPullAStretchedSheetTogether) {
   // 98 % of a strength-1 spring's error goes per visit; the neighbours follow, the sheet wobbles.
   EXPECT_LT(std::fabs(t.sim().newPos[k].x - t.sim().origPos[k].x), 0.1f);
   EXPECT_GT(t.sim().vecData[k].velocity.SqrMagnitude(), 0.0f);
-}
-
-TEST(SimulationStep, MenuFadesWhileTouchedAndReturns) {
-  SimScene t;
-  t.sim().Init();
-  auto* menu = t.s.mainMenuCanvas;
-  t.Frame();
-  EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
-  t.Down(0, 0, 0);
-  std::vector<float> alphas;
-  for (int i = 0; i < 10; ++i) {
-    t.Frame();
-    alphas.push_back(menu->alpha);
-    EXPECT_FALSE(menu->interactable);
-  }
-  EXPECT_NEAR(alphas[0], 0.9f, 1e-6f);
-  EXPECT_NEAR(alphas[4], 0.5f, 1e-6f);
-  EXPECT_NEAR(alphas[9], 0.0f, 1e-6f);
-  t.Up(0);
-  t.Frame();  // the lift frame still touches
-  EXPECT_NEAR(menu->alpha, 0.0f, 1e-6f);
-  // 0.3 s (9 frames at 30 fps) after the last touch the menu comes back, 0.1 per step.
-  int frames = 0;
-  while (menu->alpha < 1e-6f && frames < 20) {
-    t.Frame();
-    ++frames;
-  }
-  EXPECT_GE(frames, 9);  // more than 0.3 s: the 10th frame, or the 9th by float rounding of the clock
-  EXPECT_LE(frames, 10);
-  EXPECT_NEAR(menu->alpha, 0.1f, 1e-6f);
-  EXPECT_TRUE(menu->interactable);
-  t.Frames(9);
-  EXPECT_NEAR(menu->alpha, 1.0f, 1e-6f);
 }
 
 TEST(SimulationStep, MoveSoundFallsAtTheSlimesRate) {

@@ -50,16 +50,16 @@ TEST(SpringPass, ScheduleMatchesThePlainPassBitForBit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SimScene t;
-    t.sim().bubbleFrequency = 1;
-    t.sim().isStickyBubble = true;
+    t.sim().parameters.bubbleFrequency = 1;
+    t.sim().parameters.isStickyBubble = true;
     t.sim().Init();
     // A dented, dragged sheet with pins and standing bubbles.
     t.Down(0, -0.5f, 0.3f);
     t.Frames(20);
     t.Move(0, 0.4f, -0.2f);
     t.Frame();
-    t.sim().stretchFactor = c.stretch;
-    t.sim().tightnessFactor = c.tightness;
+    t.sim().parameters.stretchFactor = c.stretch;
+    t.sim().parameters.tightnessFactor = c.tightness;
     t.sim().newPos[static_cast<size_t>(t.sim().vi(30, 30))] = t.sim().newPos[static_cast<size_t>(t.sim().vi(31, 30))];
     // The sheet has what the pass treats apart: pins and standing bubbles.
     int pinned = 0, bubbles = 0;
@@ -156,8 +156,8 @@ TEST(SpringPass, AnyPinsAndBubblesMatchTheWrittenOrderBitForBit) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", strength " << c.physicsStrength << ", stretch "
                                       << c.stretch << ", tightness " << c.tightness);
-      g.stretchFactor = c.stretch;
-      g.tightnessFactor = c.tightness;
+      g.parameters.stretchFactor = c.stretch;
+      g.parameters.tightnessFactor = c.tightness;
       Put(g, start);
       WrittenSpringPass(g, c.physicsStrength, c.stretch, c.tightness);
       const State written = Take(g);

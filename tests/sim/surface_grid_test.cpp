@@ -105,7 +105,7 @@ TEST(SurfaceGrid, InitialWobbleKicksOnlyInteriorVertices) {
   for (bool wobble : {false, true}) {
     SCOPED_TRACE(wobble);
     SimScene t;
-    t.sim().SetApplyInitialForces(wobble);
+    t.sim().parameters.applyInitialForces = wobble;
     t.sim().Init();
     int kicked = 0;
     for (int y = 0; y < 41; ++y)
@@ -125,8 +125,8 @@ TEST(SurfaceGrid, InitialWobbleKicksOnlyInteriorVertices) {
 TEST(SurfaceGrid, InitAgainStartsAfresh) {
   SimScene t;
   auto& g = t.sim();
-  g.bubbleFrequency = 1;
-  g.isStickyBubble = true;
+  g.parameters.bubbleFrequency = 1;
+  g.parameters.isStickyBubble = true;
   g.Init();
   auto oldMesh = g.mesh;
   g.vecData[500].velocity = {1, 2, 3};
@@ -134,7 +134,7 @@ TEST(SurfaceGrid, InitAgainStartsAfresh) {
   int bubbles = 0;
   for (const auto& v : g.vecData) bubbles += v.isBubble;
   ASSERT_GT(bubbles, 0);
-  g.bubbleFrequency = 0;
+  g.parameters.bubbleFrequency = 0;
   g.Init();
   EXPECT_NE(g.mesh, oldMesh);
   EXPECT_EQ(g.newPos.data(), g.newPos1.data());

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameManager.h"
 #include "data/DataStorage.h"
 #include "data/MainData.h"
 #include "data/SlimeDataFormatError.h"
@@ -137,9 +138,10 @@ const char* KindOf(SpecialEffect) { return "None|LightRotate|number"; }
 const std::vector<Parameter>& Parameters() {
   static const std::vector<Parameter> list = [] {
     std::vector<Parameter> out;
-    SlimeSimulation::ForEachParameter([&out](const char* name, auto field, auto start) {
-      out.push_back({name, KindOf(start), [field](SlimeSimulation& g, std::string_view v, const std::string& w) {
-                       ParseInto(v, w, g.*field);
+    ForEachParameter([&out](std::string_view name, auto member) {
+      out.push_back({name.data(), KindOf(SlimeParameters{}.*member),
+                     [member](SlimeSimulation& g, std::string_view v, const std::string& w) {
+                       ParseInto(v, w, g.parameters.*member);
                      }});
     });
     return out;
@@ -383,6 +385,9 @@ int Run(const std::vector<std::string>& args) {
   engine::Scene scene("Simulate");
   SlimeScene s = BuildSlimeScene(scene);
   SlimeSimulation& g = *s.game;
+  // The shell beside it fades the menu while the slime is touched (no
+  // gallery, hint or workshop here: always playable).
+  s.slime->AddComponent<GameManager>().mainMenuCanvas = s.mainMenuCanvas;
   g.DirectionalLight = g.slimelight;  // the light a slime file's light record is applied to
   if (!o.sdata.empty()) record.Apply(g);  // parameters, light, materials, decorations; runs Init
   try {
