@@ -185,7 +185,8 @@ TEST(SlimeCli, FailuresGoToStandardErrorWithStatusOne) {
   for (const Case& c : {Case{{"dump", tmp.File("bad.sdata")}, "Invalid slime data"},
                         Case{{"dump", tmp.File("missing.sdata")}, "File not found"},
                         Case{{"build", tmp.File("bad.json"), tmp.File("x.sdata")}, "fingerRadius: expected a number"},
-                        Case{{"import", "abcde"}, "Invalid Base64"},
+                        // The import dialog's reading of a share string, and its words.
+                        Case{{"import", "abcde"}, "That is not a whole share string: it is cut off"},
                         Case{{"--data-dir", tmp.Path(), "--assets", tmp.Path(), "share", "Nope"},
                              "Unable to open file: Nope"}}) {
     nrbf_fixtures::ProcessResult r = Cli(c.args);
