@@ -158,9 +158,13 @@ MainData DataStorage::GetSlimeData(const std::string& name) {
   engine::log::Info("Loading slime data from: " + path);
   // Decoded already when the main scene loaded in the background.
   if (auto preloaded = engine::Preload::Take<MainData>(path)) return std::move(*preloaded);
-  commonutils_io::ReadResult read = ReadSlimeFile(path);
-  try {
+  auto decode = [&name](const std::string& file) {
+    commonutils_io::ReadResult read = ReadSlimeFile(file);
+    if (read.tooLargeSize) throw SlimeBudgetError(read.error);  // logged by the read
     return CreateSlimeDataFromBytes(read.bytes, name);
+  };
+  try {
+    return decode(path);
   } catch (const SlimeDataFormatError&) {
     // A damaged user copy must not hide the slime the app ships under that
     // name: otherwise a bad user "Slime1" leaves nothing to fall back to.
@@ -169,7 +173,7 @@ MainData DataStorage::GetSlimeData(const std::string& name) {
     engine::log::Warning("The user's copy of the slime " + name + " cannot be decoded: " + path +
                          "; loading the shipped file " + shipped + " instead");
     engine::log::Info("Loading slime data from: " + shipped);
-    return CreateSlimeDataFromBytes(ReadSlimeFile(shipped).bytes, name);
+    return decode(shipped);
   }
 }
 
