@@ -8,9 +8,23 @@
 
 namespace slimetoy {
 
+namespace {
+
+// Bytes from a megabyte up as megabytes with one decimal, else as they are.
+std::string Amount(uint64_t value, std::string_view unit) {
+  if (unit == "bytes" && value >= (uint64_t{1} << 20)) {
+    const uint64_t tenths = value * 10 / (uint64_t{1} << 20);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+  }
+  return std::to_string(value) + " " + std::string(unit);
+}
+
+}  // namespace
+
 std::string OverBudget(const Budget& budget, std::string_view what, uint64_t actual) {
-  return std::string(what) + ": " + std::to_string(actual) + " " + std::string(budget.unit) + ", over the budget \"" +
-         std::string(budget.name) + "\" of " + std::to_string(budget.limit) + " " + std::string(budget.unit);
+  const std::string amount = Amount(actual, budget.unit);
+  return (what.empty() ? amount : std::string(what) + " of " + amount) + ", over the budget \"" +
+         std::string(budget.name) + "\" (" + Amount(budget.limit, budget.unit) + ")";
 }
 
 namespace {
@@ -18,9 +32,8 @@ namespace {
 struct TextureTally {
   uint64_t bytes = 0;
 
-  void Add(const std::optional<MaterialData>& m, const std::string& where) {
+  void Add(const std::optional<MaterialData>& m) {
     if (!m || !m->userTexturePng) return;
-    const std::string what = "the embedded texture of " + where;
     engine::ImageCodec::Size size;
     try {
       size = engine::ImageCodec::PngSize(*m->userTexturePng);
@@ -28,14 +41,14 @@ struct TextureTally {
       return;  // not a PNG: it is never decoded (applying warns and uses none)
     }
     const uint64_t side = std::max(size.width, size.height);
-    if (side > budgets::kTextureSide.limit) throw SlimeBudgetError(OverBudget(budgets::kTextureSide, what, side));
+    if (side > budgets::kTextureSide.limit) throw SlimeBudgetError(OverBudget(budgets::kTextureSide, "a texture", side));
     bytes += size.width * size.height * 4;
     if (bytes > budgets::kSlimeTextureBytes.limit)
-      throw SlimeBudgetError(OverBudget(budgets::kSlimeTextureBytes, "the decoded textures, with " + what, bytes));
+      throw SlimeBudgetError(OverBudget(budgets::kSlimeTextureBytes, "textures", bytes));
   }
-  void Add(const MaterialDataArray& list, const std::string& where) {
-    if (!list) return;
-    for (size_t i = 0; i < list->size(); ++i) Add((*list)[i], where + " material " + std::to_string(i + 1));
+  void Add(const MaterialDataArray& list) {
+    if (list)
+      for (const auto& m : *list) Add(m);
   }
 };
 
@@ -43,18 +56,18 @@ struct TextureTally {
 
 void CheckSlimeBudgets(const MainData& data) {
   TextureTally textures;
-  textures.Add(data.slimeMat1, "the slime's first material");
-  textures.Add(data.slimeMat2, "the slime's second material");
-  textures.Add(data.childMaterials, "the slime's decoration");
+  textures.Add(data.slimeMat1);
+  textures.Add(data.slimeMat2);
+  textures.Add(data.childMaterials);
   uint64_t decorations = 0;
   if (data.decoData)
     for (size_t i = 0; i < data.decoData->size(); ++i) {
       const auto& set = (*data.decoData)[i];
       if (!set) continue;
-      textures.Add(set->childMaterials, "decoration set " + std::to_string(i + 1));
+      textures.Add(set->childMaterials);
       decorations += static_cast<uint64_t>(std::max(set->childCount, 0));
       if (decorations > budgets::kDecorations.limit)
-        throw SlimeBudgetError(OverBudget(budgets::kDecorations, "decorations over all sets", decorations));
+        throw SlimeBudgetError(OverBudget(budgets::kDecorations, "", decorations));
     }
 }
 

@@ -33,7 +33,9 @@ inline constexpr Budget kIconSide{"icon side", 256, "pixels"};
 
 }  // namespace budgets
 
-// "<what>: <actual> <unit>, over the budget "<name>" of <limit> <unit>".
+// "<what> of <actual> <unit>, over the budget "<name>" (<limit> <unit>)",
+// short enough for the import dialog's message ("<actual> <unit>, ..."
+// when `what` is empty; bytes from 1 MB up in MB).
 std::string OverBudget(const Budget& budget, std::string_view what, uint64_t actual);
 
 // A slime that decodes but asks for more than a budget allows.

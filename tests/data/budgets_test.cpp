@@ -124,9 +124,10 @@ TEST_F(BudgetsTest, BombsAreRefusedByNameBeforeAnythingIsDecodedOrWritten) {
     MainData data;
     const char* budget;
   } cases[] = {
-      {"a 4096 x 4096 texture, eleven times", TextureBomb(4096, 10), "\"largest embedded texture side\" of 1024 pixels"},
-      {"seventeen textures of 1024 x 1024", TextureBomb(1024, 16), "\"decoded texture bytes of one slime\""},
-      {"ten sets of 10,000 decorations", DecorationBomb(10, 10000), "\"decorations of one slime\" of 2000"},
+      {"a 4096 x 4096 texture, eleven times", TextureBomb(4096, 10), "a texture of 4096 pixels, over the budget \"largest embedded texture side\" (1024 pixels)"},
+      // Counted until the fifth 4 MB texture passes 16 MB.
+      {"seventeen textures of 1024 x 1024", TextureBomb(1024, 16), "textures of 20.0 MB, over the budget \"decoded texture bytes of one slime\" (16.0 MB)"},
+      {"ten sets of 10,000 decorations", DecorationBomb(10, 10000), "10000 decorations, over the budget \"decorations of one slime\" (2000 decorations)"},
       {"one set of 2^31 - 1 decorations", DecorationBomb(1, 0x7FFFFFFF), "\"decorations of one slime\""},
   };
   engine::files::CreateDirectories(DataStorage::GetPersistentFilePath());
@@ -167,7 +168,7 @@ TEST_F(BudgetsTest, FilesOverTheirBudgetAreNotRead) {
   } catch (const SlimeDataFormatError& e) {
     EXPECT_NE(std::string(e.what()).find("over the budget \"slime file size\""), std::string::npos) << e.what();
   }
-  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The slime file " + slime + ": 3221225472 bytes"));
+  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The slime file " + slime + " of 3072.0 MB, over the budget"));
   const std::string icon = DataStorage::GetPersistentIconFname("_custom_huge");
   engine::files::WriteAtomic(icon, std::string("x"));
   fs::resize_file(icon, uint64_t{3} << 30);
@@ -199,7 +200,7 @@ TEST_F(BudgetsTest, IconsAreDecodedNoLargerThanTheyAreDrawn) {
     DataStorage::IconImage read = DataStorage::ReadIconImage(path);
     if (c.decoded == 0) {
       EXPECT_FALSE(read.image) << c.side;
-      EXPECT_NE(read.error.find("over the budget \"icon side\" of 256 pixels"), std::string::npos) << read.error;
+      EXPECT_NE(read.error.find("over the budget \"icon side\" (256 pixels)"), std::string::npos) << read.error;
       continue;
     }
     ASSERT_TRUE(read.image) << c.side << ": " << read.error;
