@@ -42,9 +42,7 @@ struct TextureTally {
     }
     const uint64_t side = std::max(size.width, size.height);
     if (side > budgets::kTextureSide.limit) throw SlimeBudgetError(OverBudget(budgets::kTextureSide, "a texture", side));
-    bytes += size.width * size.height * 4;
-    if (bytes > budgets::kSlimeTextureBytes.limit)
-      throw SlimeBudgetError(OverBudget(budgets::kSlimeTextureBytes, "textures", bytes));
+    bytes += size.width * size.height * 4;  // sides up to the budget: no overflow
   }
   void Add(const MaterialDataArray& list) {
     if (list)
@@ -61,14 +59,16 @@ void CheckSlimeBudgets(const MainData& data) {
   textures.Add(data.childMaterials);
   uint64_t decorations = 0;
   if (data.decoData)
-    for (size_t i = 0; i < data.decoData->size(); ++i) {
-      const auto& set = (*data.decoData)[i];
+    for (const auto& set : *data.decoData) {
       if (!set) continue;
       textures.Add(set->childMaterials);
       decorations += static_cast<uint64_t>(std::max(set->childCount, 0));
-      if (decorations > budgets::kDecorations.limit)
-        throw SlimeBudgetError(OverBudget(budgets::kDecorations, "", decorations));
     }
+  // Totals, so the message says how far over the slime is.
+  if (textures.bytes > budgets::kSlimeTextureBytes.limit)
+    throw SlimeBudgetError(OverBudget(budgets::kSlimeTextureBytes, "textures", textures.bytes));
+  if (decorations > budgets::kDecorations.limit)
+    throw SlimeBudgetError(OverBudget(budgets::kDecorations, "", decorations));
 }
 
 }  // namespace slimetoy

@@ -125,10 +125,9 @@ TEST_F(BudgetsTest, BombsAreRefusedByNameBeforeAnythingIsDecodedOrWritten) {
     const char* budget;
   } cases[] = {
       {"a 4096 x 4096 texture, eleven times", TextureBomb(4096, 10), "a texture of 4096 pixels, over the budget \"largest embedded texture side\" (1024 pixels)"},
-      // Counted until the fifth 4 MB texture passes 16 MB.
-      {"seventeen textures of 1024 x 1024", TextureBomb(1024, 16), "textures of 20.0 MB, over the budget \"decoded texture bytes of one slime\" (16.0 MB)"},
-      {"ten sets of 10,000 decorations", DecorationBomb(10, 10000), "10000 decorations, over the budget \"decorations of one slime\" (2000 decorations)"},
-      {"one set of 2^31 - 1 decorations", DecorationBomb(1, 0x7FFFFFFF), "\"decorations of one slime\""},
+      {"seventeen textures of 1024 x 1024", TextureBomb(1024, 16), "textures of 68.0 MB, over the budget \"decoded texture bytes of one slime\" (16.0 MB)"},
+      {"ten sets of 10,000 decorations", DecorationBomb(10, 10000), "100000 decorations, over the budget \"decorations of one slime\" (2000 decorations)"},
+      {"one set of 2^31 - 1 decorations", DecorationBomb(1, 0x7FFFFFFF), "2147483647 decorations, over the budget"},
   };
   engine::files::CreateDirectories(DataStorage::GetPersistentFilePath());
   const std::vector<std::string> before = DataFiles();
