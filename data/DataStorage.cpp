@@ -1,5 +1,6 @@
 #include "data/DataStorage.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preload.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
 #include "util/Base64.h"
 #include "util/ReadFromFile.h"
 
@@ -35,7 +38,48 @@ std::string IconPathFor(const std::string& slimePath) {
   return engine::files::Join(base.string(), "Icons/" + p.stem().string() + ".jpg");
 }
 
+// A slime file, read only when it keeps the slime file budget; otherwise
+// the error names the budget (and no bytes are read).
+commonutils_io::ReadResult ReadSlimeFile(const std::string& path) {
+  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path, budgets::kSlimeFileBytes.limit);
+  if (read.tooLargeSize) {
+    read.error = OverBudget(budgets::kSlimeFileBytes, "The slime file " + path, read.tooLargeSize);
+    engine::log::Error(read.error);
+  }
+  return read;
+}
+
 }  // namespace
+
+DataStorage::IconImage DataStorage::ReadIconImage(const std::string& path) {
+  IconImage out;
+  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path, budgets::kIconFileBytes.limit);
+  if (read.tooLargeSize) {
+    out.error = OverBudget(budgets::kIconFileBytes, "The icon file", read.tooLargeSize);
+    return out;
+  }
+  if (!read.Ok()) {
+    out.error = read.error;
+    return out;
+  }
+  try {
+    // A JPEG is decoded scaled down to the budget; a PNG cannot be.
+    if (engine::ImageCodec::IsPng(read.bytes)) {
+      const engine::ImageCodec::Size size = engine::ImageCodec::PngSize(read.bytes);
+      if (std::max(size.width, size.height) > budgets::kIconSide.limit) {
+        out.error = OverBudget(budgets::kIconSide, "The PNG icon", std::max(size.width, size.height)) +
+                    " (only JPEG icons are scaled down)";
+        return out;
+      }
+    }
+    auto image = std::make_shared<engine::Texture2D>(2, 2, false);
+    engine::ImageCodec::DecodeFittedInto(read.bytes, *image, static_cast<int>(budgets::kIconSide.limit));
+    out.image = std::move(image);
+  } catch (const engine::Error& e) {
+    out.error = e.what();
+  }
+  return out;
+}
 
 std::string DataStorage::GetPersistentFname(const std::string& name) {
   return engine::files::Join(engine::Paths::UserDataDir(), "Slimes/" + name + ".sdata");
@@ -114,9 +158,13 @@ MainData DataStorage::GetSlimeData(const std::string& name) {
   engine::log::Info("Loading slime data from: " + path);
   // Decoded already when the main scene loaded in the background.
   if (auto preloaded = engine::Preload::Take<MainData>(path)) return std::move(*preloaded);
-  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
-  try {
+  auto decode = [&name](const std::string& file) {
+    commonutils_io::ReadResult read = ReadSlimeFile(file);
+    if (read.tooLargeSize) throw SlimeBudgetError(read.error);  // logged by the read
     return CreateSlimeDataFromBytes(read.bytes, name);
+  };
+  try {
+    return decode(path);
   } catch (const SlimeDataFormatError&) {
     // A damaged user copy must not hide the slime the app ships under that
     // name: otherwise a bad user "Slime1" leaves nothing to fall back to.
@@ -125,13 +173,17 @@ MainData DataStorage::GetSlimeData(const std::string& name) {
     engine::log::Warning("The user's copy of the slime " + name + " cannot be decoded: " + path +
                          "; loading the shipped file " + shipped + " instead");
     engine::log::Info("Loading slime data from: " + shipped);
-    return CreateSlimeDataFromBytes(commonutils_io::ReadFromFile(shipped).bytes, name);
+    return decode(shipped);
   }
 }
 
 MainData DataStorage::CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string&) {
   try {
-    return nrbf::Decode(bytes);
+    if (bytes.size() > budgets::kSlimeFileBytes.limit)
+      throw SlimeBudgetError(OverBudget(budgets::kSlimeFileBytes, "The slime file", bytes.size()));
+    MainData data = nrbf::Decode(bytes);
+    CheckSlimeBudgets(data);
+    return data;
   } catch (const SlimeDataFormatError& e) {
     engine::log::Error(e.what());
     throw;
@@ -143,7 +195,7 @@ MainData DataStorage::CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, c
 }
 
 std::string DataStorage::GetBase64CompressedSlimeData(const std::string& name) {
-  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(SolveSlimeFilename(name));
+  commonutils_io::ReadResult read = ReadSlimeFile(SolveSlimeFilename(name));
   if (!read.Ok()) throw engine::FileNotFoundError("Unable to open file: " + name);
   return EncodeShareString(read.bytes);
 }
@@ -151,19 +203,19 @@ std::string DataStorage::GetBase64CompressedSlimeData(const std::string& name) {
 std::string DataStorage::GetVerifiedShareString(const std::string& name) {
   auto decodes = [](const std::vector<uint8_t>& bytes) {
     try {
-      nrbf::Decode(bytes);
+      CheckSlimeBudgets(nrbf::Decode(bytes));
       return true;
     } catch (const std::exception&) {
       return false;
     }
   };
   const std::string path = SolveSlimeFilename(name);
-  commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path);
+  commonutils_io::ReadResult read = ReadSlimeFile(path);
   if (!read.Ok()) throw engine::FileNotFoundError("Unable to open file: " + name);
   if (decodes(read.bytes)) return EncodeShareString(read.bytes);
   const std::string shipped = GetAssetFname(name);
   if (path != shipped && engine::files::Exists(shipped)) {
-    commonutils_io::ReadResult fallback = commonutils_io::ReadFromFile(shipped);
+    commonutils_io::ReadResult fallback = ReadSlimeFile(shipped);
     if (fallback.Ok() && decodes(fallback.bytes)) return EncodeShareString(fallback.bytes);
   }
   throw SlimeDataFormatError("Cannot share " + name + ": its file " + path +

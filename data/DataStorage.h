@@ -7,11 +7,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "data/Budgets.h"
 #include "data/MainData.h"
+
+namespace engine {
+class Texture2D;
+}  // namespace engine
 
 namespace slimetoy {
 
@@ -21,8 +27,9 @@ class DataStorage {
  public:
   // Resource store prefix of the materials that records name.
   static constexpr const char* MATERIAL_PATH = "Materials/";
-  // Share strings larger than this once inflated are refused (slime files are far smaller).
-  static constexpr size_t kMaxShareInflatedSize = size_t{8} << 20;
+  // Share strings larger than this once inflated are refused: they hold a
+  // slime file, so the slime file budget (data/Budgets.h).
+  static constexpr size_t kMaxShareInflatedSize = budgets::kSlimeFileBytes.limit;
 
   // --- paths and names ---
   static std::string GetPersistentFname(const std::string& name);      // user data + "Slimes/" + name + ".sdata"
@@ -57,8 +64,40 @@ class DataStorage {
   // user file that cannot be decoded gives way to the shipped file of the
   // same name when there is one (warning naming both files).
   static MainData GetSlimeData(const std::string& name);
-  // Decodes a slime file's bytes; `name` is not used. Logs and throws SlimeDataFormatError.
+  // Decodes a slime file's bytes; `name` is not used. Logs and throws
+  // SlimeDataFormatError, and SlimeBudgetError (one) for bytes over the
+  // slime file budget or a record over the texture or decoration budgets.
   static MainData CreateSlimeDataFromBytes(std::span<const uint8_t> bytes, const std::string& name = {});
+
+  // An icon file (user or shipped) as the gallery draws it: a file over
+  // the icon file budget is not read, and the image is decoded no larger
+  // than the icon side budget (ImageCodec::DecodeFittedInto). The error
+  // text is empty when `image` is set.
+  struct IconImage {
+    std::shared_ptr<engine::Texture2D> image;
+    std::string error;
+  };
+  static IconImage ReadIconImage(const std::string& path);
+
+  // --- a user slime as one set: slime file, icon and label ---
+  // Writes the user slime `name` as one set: "Slimes/NAME.sdata", the icon
+  // "Icons/NAME.jpg" and the label "Slimes/NAME.label.json" (a blank label:
+  // none, and an old one removed). The gallery lists a user slime by its
+  // slime file, which is put in place last: all three are written to
+  // temporary files first, a marker "Slimes/NAME.saving" is made, the icon
+  // and the label are renamed into place, then the slime file, and the
+  // marker goes. A kill at any step leaves, after RecoverInterruptedSaves
+  // at the next start, either the whole set or none of it (an existing set
+  // of that name, replaced, is either kept whole or gone). A failure removes
+  // whatever this call wrote and throws engine::IoError (ArgumentError for a
+  // name that is not a plain file name). Returns the slime file's path.
+  static std::string SaveSlimeSet(const std::string& name, const MainData& data, std::span<const uint8_t> iconJpeg,
+                                  std::string_view label);
+  // At start-up, before the user slimes are listed: each set a killed
+  // SaveSlimeSet left marked is finished (its slime file is in place: the
+  // marker goes) or undone (no slime file: its icon and label go). Logs each
+  // and returns their names. Temporary files are RemoveInterruptedWrites' part.
+  static std::vector<std::string> RecoverInterruptedSaves();
 
   // --- the live slime ---
   // Captures `slimer` (MainData(SlimeSimulation)) and writes it to `path`.

@@ -4,6 +4,7 @@
 // Default-constructed = all zero, as a decoded record that lacks every member.
 #pragma once
 
+#include "data/Budgets.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,8 +39,10 @@ struct MaterialData {
   std::optional<std::vector<uint8_t>> userTexturePng;  // PNG bytes of the user texture ("__user"), else null
 
   // --- Capture and apply on engine materials (data/MaterialDataApply.cpp) ---
-  // Largest user texture accepted (width x height); larger images are refused.
-  static constexpr uint64_t kMaxUserTexturePixels = 4096ull * 4096ull;
+  // Largest user texture accepted (width x height); larger images are
+  // refused. Records read from outside are held to the texture budgets
+  // before they get here (CheckSlimeBudgets); this is the last line.
+  static constexpr uint64_t kMaxUserTexturePixels = budgets::kTextureSide.limit * budgets::kTextureSide.limit;
   MaterialData() = default;
   // Captures `material`; null leaves every member at its zero value.
   explicit MaterialData(const engine::Material* material);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "data/Budgets.h"
 #include "data/ChildElement.h"
 #include "data/DataStorage.h"
 #include "data/MissingMaterialElementException.h"
@@ -73,38 +74,58 @@ std::optional<std::string> FindMissingAsset(const MainData& data) {
   return std::nullopt;
 }
 
-ShareCheck CheckShareString(std::string_view text) {
-  std::string s;
-  s.reserve(text.size());
+ShareCheck ReadShareText(std::string_view text, std::string& base64) {
+  base64.clear();
+  // Checked on the text as given, before a copy of it is made.
+  if (text.size() > budgets::kShareStringLength.limit)
+    return Refuse(ShareRefusal::TooLarge,
+                  "That share string is too long: " +
+                      OverBudget(budgets::kShareStringLength, "its length", text.size()) + ".");
+  base64.reserve(text.size());
   for (char c : text)
-    if (!IsBlank(c)) s += c;
-  if (s.empty()) return Refuse(ShareRefusal::Empty, "Paste a share string first.");
+    if (!IsBlank(c)) base64 += c;
+  if (base64.empty()) return Refuse(ShareRefusal::Empty, "Paste a share string first.");
   // Some tools pad Base64 with "=": harmless at the end only.
-  while (!s.empty() && s.back() == '=') s.pop_back();
-  for (char c : s)
+  while (!base64.empty() && base64.back() == '=') base64.pop_back();
+  for (char c : base64)
     if (!IsShareChar(c))
       return Refuse(ShareRefusal::NotShareString,
                     "That is not a share string: " + Shown(c) +
                         " is never in one (they hold only letters, digits, \"-\" and \"_\").");
-  if (s.size() % 4 == 1)
+  if (base64.size() % 4 == 1 || base64.empty())
     return Refuse(ShareRefusal::NotShareString,
                   "That is not a whole share string: it is cut off or has extra characters.");
+  return ShareCheck{};
+}
+
+ShareCheck DecodeShareText(std::string_view text) {
+  std::string s;
+  if (ShareCheck read = ReadShareText(text, s); !read.Ok()) return read;
   std::vector<uint8_t> bytes;
   try {
     bytes = DecodeShareString(s, DataStorage::kMaxShareInflatedSize);
   } catch (const InflateLimitError&) {
     return Refuse(ShareRefusal::TooLarge, "That share string is too large: it unpacks to more than " +
                                               std::to_string(DataStorage::kMaxShareInflatedSize >> 20) +
-                                              " MB, far more than any slime.");
+                                              " MB (the budget \"" + std::string(budgets::kSlimeFileBytes.name) +
+                                              "\"), far more than any slime.");
   } catch (const engine::FormatError&) {
     return Refuse(ShareRefusal::Corrupt, "That share string is damaged: its data does not unpack.");
   }
   ShareCheck check;
   try {
     check.data = DataStorage::CreateSlimeDataFromBytes(bytes);
+  } catch (const SlimeBudgetError& e) {
+    return Refuse(ShareRefusal::TooLarge, std::string("That share string asks too much: ") + e.what() + ".");
   } catch (const SlimeDataFormatError&) {
     return Refuse(ShareRefusal::Corrupt, "That share string is damaged: it does not hold a slime.");
   }
+  return check;
+}
+
+ShareCheck CheckShareString(std::string_view text) {
+  ShareCheck check = DecodeShareText(text);
+  if (!check.Ok()) return check;
   if (auto missing = FindMissingAsset(*check.data))
     return Refuse(ShareRefusal::MissingAsset,
                   "This slime needs " + *missing + ", which this version of the toy does not have.");

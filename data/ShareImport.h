@@ -1,6 +1,6 @@
 // Checking a share string before anything of it reaches the live slime or
 // the disk: it must be URL-safe Base64, inflate within the file store's
-// limit, decode as a slime, and name only materials, textures and a
+// limit, decode as a slime within the budgets (data/Budgets.h), and name only materials, textures and a
 // decoration template that this install has. The verdict carries the decoded
 // record, or what is wrong in words a user can act on.
 #pragma once
@@ -24,8 +24,19 @@ struct ShareCheck {
   bool Ok() const { return refusal == ShareRefusal::None; }
 };
 
-// The whole check. Blanks and line breaks anywhere in the text are ignored
-// (a share string wrapped over lines is still the same string).
+// The one reading of a share string as a user pastes or types it, for the
+// import dialog and `slimetoy-cli import` alike: blanks and line breaks
+// anywhere are ignored (a string wrapped over lines is still the same
+// string), and so are "=" at its end (Base64 padding some tools add); what
+// is left must be URL-safe Base64 without padding: letters, digits, "-"
+// and "_", of a length Base64 can have. Text over the share string budget
+// is refused before it is copied. On success `base64` holds the characters
+// to decode and the check is Ok (with no data yet).
+ShareCheck ReadShareText(std::string_view text, std::string& base64);
+// ReadShareText, then inflated (within the slime file budget), decoded and
+// held to the slime budgets (CheckSlimeBudgets): the record, or why not.
+ShareCheck DecodeShareText(std::string_view text);
+// The whole check: DecodeShareText, then every asset the slime names.
 ShareCheck CheckShareString(std::string_view text);
 
 // The first asset the record names that the resource store cannot give, as

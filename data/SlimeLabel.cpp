@@ -44,15 +44,20 @@ std::string SlimeLabel::Clean(std::string_view label) {
   return kept;
 }
 
+std::string SlimeLabel::FileText(std::string_view label) {
+  const std::string text = Clean(label);
+  return text.empty() ? std::string() : nlohmann::json{{"label", text}}.dump() + "\n";
+}
+
 void SlimeLabel::Save(const std::string& name, std::string_view label) {
   const std::string path = GetPersistentLabelFname(name);
   if (path.empty()) throw engine::ArgumentError("Not a slime file name: \"" + name + "\"");
-  const std::string text = Clean(label);
+  const std::string text = FileText(label);
   if (text.empty()) {
     engine::files::Remove(path);
     return;
   }
-  engine::files::WriteAtomic(path, nlohmann::json{{"label", text}}.dump() + "\n");
+  engine::files::WriteAtomic(path, text);
 }
 
 std::string SlimeLabel::Load(const std::string& name) {

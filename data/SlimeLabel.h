@@ -24,6 +24,8 @@ class SlimeLabel {
   // The label as it is kept: well-formed UTF-8 without control characters,
   // blanks around it removed, at most kMaxLength code points.
   static std::string Clean(std::string_view label);
+  // The label file's text for `label` ("" for a blank label: no file).
+  static std::string FileText(std::string_view label);
   // Writes the cleaned label beside the user slime `name` (whole, atomically);
   // an empty label removes the file. Throws engine::IoError when it cannot be written.
   static void Save(const std::string& name, std::string_view label);

@@ -1,5 +1,6 @@
 #include "data/SlimePreload.h"
 
+#include "data/Budgets.h"
 #include "data/ChildElement.h"
 #include "data/MainData.h"
 #include "data/NrbfDecoder.h"
@@ -20,8 +21,10 @@ void AddNames(const std::optional<MaterialData>& m, std::vector<std::string>& re
 
 void RegisterSlimePreload() {
   engine::Preload::RegisterKind<MainData>(
-      ".sdata", {}, [](std::span<const uint8_t> bytes, const std::string&, std::vector<std::string>& refs) {
+      ".sdata", {}, budgets::kSlimeFileBytes.limit, [](std::span<const uint8_t> bytes, const std::string&, std::vector<std::string>& refs) {
+        // Over a budget: not kept, so the loader reads it and reports why.
         auto data = std::make_shared<MainData>(nrbf::Decode(bytes));
+        CheckSlimeBudgets(*data);
         AddNames(data->slimeMat1, refs);
         AddNames(data->slimeMat2, refs);
         if (data->decoData)

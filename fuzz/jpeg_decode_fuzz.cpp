@@ -7,13 +7,27 @@
 #include "engine/core/Errors.h"
 #include "engine/gfx/ImageCodec.h"
 
+// Decoded to fit a 64-pixel icon (libjpeg's reduced scales, then
+// averaging): a FormatError or an image no larger than that.
+void CheckFitted(std::span<const uint8_t> data) {
+  engine::Texture2D fitted(1, 1, false);
+  try {
+    engine::ImageCodec::DecodeFittedInto(data, fitted, 64);
+  } catch (const engine::FormatError&) {
+    return;
+  }
+  if (fitted.Width() > 64 || fitted.Height() > 64) std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Texture2D tex(1, 1, false);
   try {
     engine::ImageCodec::DecodeJpegInto(std::span<const uint8_t>(data, size), tex);
   } catch (const engine::FormatError&) {
+    CheckFitted(std::span<const uint8_t>(data, size));
     return 0;
   }
+  CheckFitted(std::span<const uint8_t>(data, size));
   auto again = engine::ImageCodec::DecodeJpeg(engine::ImageCodec::EncodeJpeg(tex));
   if (again->Width() != tex.Width() || again->Height() != tex.Height()) std::abort();
   return 0;

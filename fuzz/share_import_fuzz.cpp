@@ -2,13 +2,16 @@
 // slime file decoder, as DataStorage::CreateSlimeDataFromBase64Compressed
 // runs them, and the import dialog's whole check (CheckShareString, with the
 // asset look-ups in a small asset folder). Any input must import or raise a
-// format error, and the check must give a slime or a message, never both.
+// format error, and the check must give a slime or a message, never both,
+// and a slime only within the budgets.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/Budgets.h"
 #include "data/DataStorage.h"
 #include "data/NrbfDecoder.h"
 #include "data/ShareImport.h"
@@ -30,8 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     slimetoy::nrbf::Decode(bytes);
   } catch (const engine::FormatError&) {  // SlimeDataFormatError included
   }
+  // The one reading of the text: what it passes on is URL-safe Base64 only.
+  std::string base64;
+  if (slimetoy::ReadShareText(text, base64).Ok() &&
+      base64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") != std::string::npos)
+    std::abort();
   slimetoy::ShareCheck check = slimetoy::CheckShareString(text);
   if (check.Ok() != check.data.has_value() || check.Ok() != check.message.empty()) std::abort();
+  if (check.Ok()) slimetoy::CheckSlimeBudgets(*check.data);  // throws (and so fails) if a budget let it through
   engine::Resources::UnloadUnusedAssets();
   return 0;
 }

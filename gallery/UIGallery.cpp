@@ -349,18 +349,9 @@ std::string UIGallery::IconPath(const std::string& name) {
 }
 
 UIGallery::LoadedIcon UIGallery::LoadIcon(const std::string& path) {
-  LoadedIcon out;
-  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(path);
-  out.error = read.error;
-  if (!read.Ok()) return out;
-  try {
-    auto image = std::make_shared<engine::Texture2D>(2, 2, false);
-    engine::ImageCodec::DecodeInto(read.bytes, *image);
-    out.image = std::move(image);
-  } catch (const engine::Error& e) {
-    out.error = e.what();
-  }
-  return out;
+  // Within the icon budgets: the file's size, and decoded no larger than drawn.
+  DataStorage::IconImage icon = DataStorage::ReadIconImage(path);
+  return {std::move(icon.image), std::move(icon.error)};
 }
 
 void UIGallery::KeepIcon(const std::string& name, const std::string& path, LoadedIcon loaded) {

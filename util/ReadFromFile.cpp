@@ -40,7 +40,7 @@ std::string FileUrl(const std::string& fname) {
   return "File://" + fname;
 }
 
-ReadResult ReadFromFile(const std::string& fname) {
+ReadResult ReadFromFile(const std::string& fname, uint64_t maxBytes) {
   std::string url = FileUrl(fname);
   ReadResult result;
   if (!StartsWithNoCase(url, "file:")) {
@@ -53,7 +53,10 @@ ReadResult ReadFromFile(const std::string& fname) {
     if (StartsWithNoCase(path, "localhost/")) path.erase(0, 9);
   }
   try {
-    result.bytes = engine::files::ReadBytes(path);
+    result.bytes = engine::files::ReadBytes(path, maxBytes);
+  } catch (const engine::files::FileTooLargeError& e) {
+    result.error = e.what();
+    result.tooLargeSize = e.size;
   } catch (const std::exception& e) {
     result.bytes.clear();
     result.error = e.what();

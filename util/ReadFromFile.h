@@ -15,6 +15,7 @@ namespace slimetoy::commonutils_io {
 struct ReadResult {
   std::vector<uint8_t> bytes;  // the file's bytes; empty when the read failed
   std::string error;           // empty when the read succeeded
+  uint64_t tooLargeSize = 0;   // the file's size when it was over the reader's limit (nothing read), else 0
   bool Ok() const { return error.empty(); }
   // The bytes as UTF-8 text (ill-formed sequences become U+FFFD).
   std::string Text() const;
@@ -30,7 +31,9 @@ std::string FileUrl(const std::string& fname);
 // Reads the whole file at FileUrl(fname). "file:" URLs (any case, with or
 // without "//" and "localhost") name a path on disk; "jar:" URLs address
 // files inside an app package, which this platform does not have, so they
-// fail with an error text. Never throws for a failed read.
-ReadResult ReadFromFile(const std::string& fname);
+// fail with an error text. A file larger than `maxBytes` is not read (an
+// error, and tooLargeSize set); neither is a FIFO or a device. Never throws
+// for a failed read.
+ReadResult ReadFromFile(const std::string& fname, uint64_t maxBytes = UINT64_MAX);
 
 }  // namespace slimetoy::commonutils_io

@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -18,59 +19,157 @@
 #include <optional>
 
 #include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace engine::files {
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw FileNotFoundError("File not found: " + path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IoError("Cannot open " + path + ": " + std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw IoError("Cannot read " + path);
+namespace {
+
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Below the user data folder, the folders between it and `path` must be
+// folders, not links: a planted link would carry the write elsewhere.
+void CheckNoLinkOnTheWay(const std::string& path) {
+  const fs::path root = fs::path(Paths::UserDataDir()).lexically_normal();
+  const fs::path target = fs::path(path).lexically_normal();
+  auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  if (rootEnd != root.end() && !(std::next(rootEnd) == root.end() && rootEnd->empty())) return;  // not below it
+  fs::path walked = root;
+  for (auto it = at; it != target.end() && std::next(it) != target.end(); ++it) {
+    if (it->empty()) continue;
+    walked /= *it;
+    struct stat st {};
+    if (::lstat(walked.c_str(), &st) != 0) return;  // missing: created as a folder
+    if (S_ISLNK(st.st_mode))
+      throw IoError("Cannot write " + path + ": " + walked.string() +
+                    " is a link, and files are written only inside the data folder");
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t maxBytes) {
+  // Non-blocking, so that opening a FIFO never waits for a writer.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw FileNotFoundError("File not found: " + path);
+    throw IoError("Cannot open " + path + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) throw IoError("Cannot read " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw IoError("Cannot read " + path + ": it is " + KindOf(st.st_mode) + ", not a file");
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > maxBytes)
+    throw FileTooLargeError(path + " holds " + std::to_string(size) + " bytes, more than the " +
+                                std::to_string(maxBytes) + " allowed",
+                            size, maxBytes);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw IoError("Cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) break;  // shrank while read: what is there
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
   return bytes;
 }
 
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
+std::string ReadText(const std::string& path, uint64_t maxBytes) {
+  std::vector<uint8_t> bytes = ReadBytes(path, maxBytes);
   return std::string(bytes.begin(), bytes.end());
 }
 
-void WriteAtomic(const std::string& path, const void* data, size_t size) {
+std::string WriteTemporary(const std::string& path, const void* data, size_t size) {
   fs::path target(path);
+  CheckNoLinkOnTheWay(path);
   if (target.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
   }
-  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw IoError("Cannot write " + path + ": " + std::strerror(errno));
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    std::remove(tmp.c_str());
-    throw IoError("Cannot write " + path + ": " + why);
+  // Exclusive and never through a link: a name already taken (a leftover
+  // of a process that had this pid, a planted link, another thread's
+  // write) is passed over for the next one.
+  const std::string base = path + ".tmp-" + std::to_string(::getpid());
+  std::string tmp;
+  int fd = -1;
+  for (int n = 1; n <= 100 && fd < 0; ++n) {
+    tmp = n == 1 ? base : base + "-" + std::to_string(n);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw IoError("Cannot write " + path + ": " + std::strerror(errno));
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  bool ok = true;
+  int error = 0;
+  for (size_t done = 0; ok && done < size;) {
+    ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false, error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    throw IoError("Cannot write " + path + ": " + std::strerror(error));
+  }
+  return tmp;
+}
+
+void Replace(const std::string& temporary, const std::string& path) {
+  CheckNoLinkOnTheWay(path);
+  // rename() replaces a link at `path` itself, never what it points to.
+  if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    throw IoError("Cannot write " + path + ": " + std::strerror(errno));
+}
+
+void WriteAtomic(const std::string& path, const void* data, size_t size) {
+  const std::string tmp = WriteTemporary(path, data, size);
+  try {
+    faults::Point("files.temporary-written");
+    Replace(tmp, path);
+  } catch (...) {
+    ::unlink(tmp.c_str());
+    throw;
   }
 }
 
 namespace {
 
-// The pid of a WriteAtomic temporary file's name ("x.sdata.tmp-1234"), or -1.
+// The pid of a WriteAtomic temporary file's name ("x.sdata.tmp-1234", or
+// "x.sdata.tmp-1234-2" when the first name was taken), or -1.
 long TempFilePid(const std::string& name) {
   static constexpr std::string_view kMark = ".tmp-";
   size_t at = name.rfind(kMark);
   if (at == std::string::npos || at == 0) return -1;
   std::string_view digits = std::string_view(name).substr(at + kMark.size());
+  if (size_t dash = digits.find('-'); dash != std::string_view::npos) {
+    std::string_view n = digits.substr(dash + 1);
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    digits = digits.substr(0, dash);
+  }
   if (digits.empty() || digits.size() > 10) return -1;
   long pid = 0;
   for (char c : digits) {
@@ -145,8 +244,7 @@ std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int max
 std::string WriteUnique(const std::string& dir, const std::string& stem, const std::string& extension,
                         const std::vector<uint8_t>& bytes) {
   CreateDirectories(dir);
-  const std::string tmp = Join(dir, stem + extension + ".tmp-" + std::to_string(::getpid()));
-  WriteAtomic(tmp, bytes);
+  const std::string tmp = WriteTemporary(Join(dir, stem + extension), bytes.data(), bytes.size());
   constexpr int kMaxTries = 10000;
   try {
     for (int n = 1; n <= kMaxTries; ++n) {
@@ -189,6 +287,11 @@ void CreateDirectories(const std::string& path) {
 bool Remove(const std::string& path) {
   std::error_code ec;
   return fs::remove(path, ec);
+}
+
+bool IsRegularFileNoFollow(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> ListFiles(const std::string& dir) {

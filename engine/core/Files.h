@@ -3,19 +3,39 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Errors.h"
+
 namespace engine::files {
 
-// Whole-file read; throws FileNotFoundError when missing, IoError on failure.
-std::vector<uint8_t> ReadBytes(const std::string& path);
-std::string ReadText(const std::string& path);
+// A file larger than the reader allows; nothing of it was read.
+class FileTooLargeError : public IoError {
+ public:
+  FileTooLargeError(const std::string& message, uint64_t size, uint64_t limit)
+      : IoError(message), size(size), limit(limit) {}
+  uint64_t size, limit;
+};
 
-// Writes the whole file to "<path>.tmp-<pid>" in the same folder, flushes it
-// and renames it over `path`, so a crash never leaves half a file behind.
-// Creates missing parent folders. Throws IoError on failure (the old file is kept).
+inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+// Whole-file read; throws FileNotFoundError when missing, IoError on failure
+// and for what is not a regular file (a FIFO, a device, a folder: never
+// waited on), FileTooLargeError when the file holds more than `maxBytes`
+// (checked before any memory is taken for it).
+std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t maxBytes = kNoLimit);
+std::string ReadText(const std::string& path, uint64_t maxBytes = kNoLimit);
+
+// Writes the whole file to a temporary file beside it ("<path>.tmp-<pid>",
+// or "<path>.tmp-<pid>-N" when that name is taken), flushes it and renames
+// it over `path`, so a crash never leaves half a file behind. The temporary
+// file is created exclusively and never through a link; below the user data
+// folder no folder on the way may be a link (nothing is written outside it
+// through one). Creates missing parent folders. Throws IoError on failure
+// (the old file is kept, the temporary file removed).
 void WriteAtomic(const std::string& path, const void* data, size_t size);
 inline void WriteAtomic(const std::string& path, std::string_view text) {
   WriteAtomic(path, text.data(), text.size());
@@ -23,6 +43,14 @@ inline void WriteAtomic(const std::string& path, std::string_view text) {
 inline void WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteAtomic(path, bytes.data(), bytes.size());
 }
+
+// The two halves of WriteAtomic, for writes of several files that are put
+// in place together: WriteTemporary writes and flushes the temporary file
+// for `path` and returns its name (IoError, nothing left, on failure);
+// Replace renames it over `path` (IoError on failure; the temporary file is
+// then still there for the caller to remove).
+std::string WriteTemporary(const std::string& path, const void* data, size_t size);
+void Replace(const std::string& temporary, const std::string& path);
 
 // Temporary files of WriteAtomic ("<name>.tmp-<pid>") that a process killed
 // while writing left behind in `dir` and the folders below it (`maxDepth`
@@ -45,6 +73,8 @@ bool IsDirectory(const std::string& path);
 void CreateDirectories(const std::string& path);
 // Removes a file; false when it did not exist.
 bool Remove(const std::string& path);
+// Whether `path` names a regular file itself (a link to one is not).
+bool IsRegularFileNoFollow(const std::string& path);
 // Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
 std::vector<std::string> ListFiles(const std::string& dir);
 // "a" + "b" -> "a/b" (no doubled separator).

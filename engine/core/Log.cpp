@@ -1,8 +1,13 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -11,7 +16,7 @@ namespace {
 
 struct LogState {
   std::mutex mutex;
-  std::ofstream file;
+  FILE* file = nullptr;
   bool toStderr = true;
   LogCapture* capture = nullptr;  // innermost live capture
 };
@@ -30,20 +35,82 @@ const char* Prefix(LogLevel level) {
   return "";
 }
 
+void CloseFile(LogState& s) {
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+}
+
+// Opens `path` for the log: never through a link, and only a regular file
+// (a FIFO there would block the start, a device would take the lines).
+// Null, with the reason, when it cannot be used.
+FILE* OpenLogFile(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    why = errno == ELOOP ? "it is a link" : errno == ENXIO ? "it is a FIFO" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISFIFO(st.st_mode) ? "it is a FIFO" : S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
 }  // namespace
 
 namespace log {
+
+std::string EscapeControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // C1 controls in their UTF-8 form (U+0080..U+009F) escape as well.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c >= 0x20 && c != 0x7F && !c1) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      const auto code = c1 ? static_cast<unsigned char>(text[++i]) : c;
+      out += c1 ? "\\u00" : "\\x";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    }
+  }
+  return out;
+}
 
 void Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.capture) s.capture->lines_.push_back({level, std::string(text)});
-  if (s.toStderr) {
-    std::cerr << Prefix(level) << text << '\n';
-  }
-  if (s.file.is_open()) {
-    s.file << Prefix(level) << text << '\n';
-    s.file.flush();
+  if (!s.toStderr && !s.file) return;
+  // One line per line: control characters in a name or a file's text
+  // cannot start another line or talk to the terminal.
+  const std::string line = Prefix(level) + EscapeControls(text) + "\n";
+  if (s.toStderr) std::cerr << line;
+  if (s.file) {
+    std::fputs(line.c_str(), s.file);
+    std::fflush(s.file);
   }
 }
 
@@ -51,17 +118,26 @@ void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void OpenFile(const std::string& path) {
-  LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.file.is_open()) s.file.close();
-  if (!path.empty()) s.file.open(path, std::ios::out | std::ios::trunc);
+bool OpenFile(const std::string& path) {
+  std::string why;
+  {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    CloseFile(s);
+    if (path.empty()) return true;
+    s.file = OpenLogFile(path, why);
+    if (s.file) return true;
+  }
+  Warning("The log file " + path + " cannot be used (" + why + "); the log goes to standard error only");
+  return false;
 }
 
 bool OpenFileKeepingPrevious(const std::string& path) {
   bool kept = true;
-  std::error_code ec;
-  if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+  struct stat st {};
+  // Only a regular file is kept; a link or anything else is left as it is.
+  if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::error_code ec;
     std::filesystem::rename(path, path + ".1", ec);
     kept = !ec;
   }

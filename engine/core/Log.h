@@ -23,12 +23,19 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
-// Also appends every later line to `path` (created or truncated). Empty closes it.
-void OpenFile(const std::string& path);
+// Also appends every later line to `path` (created or truncated). Empty
+// closes it. The file is opened only when it is a regular file and not
+// through a link; otherwise (a FIFO, a device, a link, no permission) a
+// warning says why, the log goes on without a file, and the result is false.
+bool OpenFile(const std::string& path);
 // OpenFile(path), keeping the file already there (the previous run's log) as
 // "<path>.1", which replaces an older one. False when that file could not be
 // kept (it is then overwritten).
 bool OpenFileKeepingPrevious(const std::string& path);
+// The text as a log line carries it: control characters (C0, DEL and the
+// UTF-8 forms of C1) as \n, \r, \t, \xNN or \u00NN, the rest unchanged.
+// Lines reach standard error and the file so; LogCapture keeps them as given.
+std::string EscapeControls(std::string_view text);
 // Standard error output on or off (tests turn it off while capturing).
 void SetStderr(bool on);
 

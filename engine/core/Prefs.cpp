@@ -1,11 +1,21 @@
 #include "engine/core/Prefs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <variant>
 
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsFile.h"
@@ -18,11 +28,12 @@ using Value = PrefValue;
 struct Store {
   std::mutex mutex;
   bool loaded = false;
-  bool dirty = false;
-  // The damaged file read at load, still in place: it is kept beside the
-  // new file (renamed with the time) before the next Save replaces it.
-  std::string damagedFile;
-  std::map<std::string, Value> values;
+  // The file read at load was damaged or unreadable: the next Save writes
+  // a sound one even without a change (keeping the damaged one beside it).
+  bool rewrite = false;
+  std::map<std::string, Value> values;  // what this instance reads
+  std::map<std::string, Value> base;    // the file as this instance last read or wrote it
+  std::set<std::string> changed;        // keys set or deleted here since then
 };
 
 Store& S() {
@@ -53,48 +64,81 @@ std::string Describe(const std::vector<std::string>& problems) {
   return text;
 }
 
+// The preferences file as it is on disk now.
+struct OnDisk {
+  enum class State { Missing, Read, Unreadable } state = State::Missing;
+  std::string text;
+  PrefsFileContents contents;
+  std::string error;  // Unreadable: why
+};
+
+OnDisk ReadOnDisk(const std::string& path) {
+  OnDisk disk;
+  if (!files::Exists(path)) return disk;
+  try {
+    disk.text = files::ReadText(path);
+  } catch (const std::exception& e) {
+    disk.state = OnDisk::State::Unreadable;
+    disk.error = e.what();
+    return disk;
+  }
+  disk.state = OnDisk::State::Read;
+  disk.contents = ReadPrefsFile(disk.text);
+  return disk;
+}
+
 void Load(Store& s) {
   if (s.loaded) return;
   s.loaded = true;
   s.values.clear();
-  s.damagedFile.clear();
+  s.base.clear();
+  s.changed.clear();
+  s.rewrite = false;
   std::string path = Prefs::FilePath();
-  if (!files::Exists(path)) return;
-  std::string text;
-  try {
-    text = files::ReadText(path);
-  } catch (const std::exception& e) {
-    log::Error("Cannot read the preferences file " + path + " (" + e.what() + "); starting with empty preferences");
-    s.damagedFile = path;
-    s.dirty = true;
+  OnDisk disk = ReadOnDisk(path);
+  if (disk.state == OnDisk::State::Missing) return;
+  if (disk.state == OnDisk::State::Unreadable) {
+    log::Error("Cannot read the preferences file " + path + " (" + disk.error + "); starting with empty preferences");
+    s.rewrite = true;
     return;
   }
-  PrefsFileContents contents = ReadPrefsFile(text);
-  s.values = std::move(contents.values);
-  if (!contents.Damaged()) return;
+  s.values = std::move(disk.contents.values);
+  s.base = s.values;
+  if (!disk.contents.Damaged()) return;
   // What was read is written back at the next Save; the damaged file is kept.
-  s.damagedFile = path;
-  s.dirty = true;
+  s.rewrite = true;
   const std::string kept = "; the damaged file will be kept beside it as " + files::FileName(path) +
                            ".damaged-<time> when the preferences are next saved";
   if (s.values.empty())
     log::Warning("Preferences file " + path + " is damaged and none of it can be read (" +
-                 Describe(contents.problems) + ")" + kept);
+                 Describe(disk.contents.problems) + ")" + kept);
   else
     log::Warning("Preferences file " + path + " is damaged: " + Count(s.values.size(), "entry", "entries") +
-                 " read, " + std::to_string(contents.dropped) + " dropped (" + Describe(contents.problems) + ")" +
-                 kept);
+                 " read, " + std::to_string(disk.contents.dropped) + " dropped (" + Describe(disk.contents.problems) +
+                 ")" + kept);
 }
 
-// Renames the damaged file out of the way. False (nothing may be written
-// over it) when it is still there and could not be moved.
-bool KeepDamagedFile(Store& s) {
-  if (s.damagedFile.empty()) return true;
-  const std::string& path = s.damagedFile;
-  if (!files::Exists(path)) {
-    s.damagedFile.clear();
+// A copy of the damaged file beside it, made before the new file replaces
+// it: prefs.json stays readable (what could be read of it) until the sound
+// file is renamed over it. False when no copy could be made (nothing may be
+// written over it then).
+bool KeepDamagedCopy(const std::string& path, const std::string& text) {
+  const std::string stem = files::FileName(path) + ".damaged-" + TimeStamp();
+  try {
+    const std::string kept = files::WriteUnique(std::filesystem::path(path).parent_path().string(), stem, "",
+                                                std::vector<uint8_t>(text.begin(), text.end()));
+    log::Warning("Kept the damaged preferences file as " + kept);
     return true;
+  } catch (const std::exception& e) {
+    log::Error("Cannot keep a copy of the damaged preferences file " + path + " (" + e.what() +
+               "); the preferences are not saved, so that it is not overwritten");
+    return false;
   }
+}
+
+// A file that cannot even be read is renamed out of the way (there is
+// nothing readable in it to lose for a moment). False when it is still there.
+bool MoveUnreadableAside(const std::string& path) {
   std::string stamp = TimeStamp();
   std::string backup = path + ".damaged-" + stamp;
   for (int n = 2; files::Exists(backup) && n < 1000; ++n) backup = path + ".damaged-" + stamp + "-" + std::to_string(n);
@@ -106,9 +150,55 @@ bool KeepDamagedFile(Store& s) {
     return false;
   }
   log::Warning("Kept the damaged preferences file as " + backup);
-  s.damagedFile.clear();
   return true;
 }
+
+// One key this instance changed, applied to what the file holds now. When
+// the file still holds what this instance last saw there, the change is
+// simply applied. When another instance has changed the key since (this one
+// is stale for it): a delete gives way to the other's value, and of two ints
+// the higher stays, so an unlock (1) or a count written by one instance is
+// never lowered by an instance that never saw it.
+void ApplyChange(std::map<std::string, Value>& file, const std::string& key, const std::optional<Value>& seen,
+                 std::optional<Value> mine) {
+  auto it = file.find(key);
+  const std::optional<Value> now = it == file.end() ? std::nullopt : std::optional<Value>(it->second);
+  if (now != seen) {
+    if (!mine) return;
+    const int* theirs = now ? std::get_if<int>(&*now) : nullptr;
+    if (int* own = std::get_if<int>(&*mine); own && theirs) *own = std::max(*own, *theirs);
+  }
+  if (mine)
+    file[key] = std::move(*mine);
+  else if (it != file.end())
+    file.erase(it);
+}
+
+// An advisory lock on "prefs.json.lock" beside the file, held while a save
+// reads, merges and replaces it, so two instances' saves take turns. Without
+// one (a read-only folder) the save goes on and fails or not on its own.
+class SaveLock {
+ public:
+  explicit SaveLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 template <class T>
 T Get(const std::string& key, T def) {
@@ -122,11 +212,17 @@ T Get(const std::string& key, T def) {
 }
 
 void Set(const std::string& key, Value v) {
+  // A key is JSON text in the file; one that is not UTF-8 could never be
+  // saved (string values that are not UTF-8 are kept, escaped).
+  if (!IsValidUtf8(key)) {
+    log::Warning("A preference whose name is not UTF-8 text is not kept");
+    return;
+  }
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   Load(s);
   s.values[key] = std::move(v);
-  s.dirty = true;
+  s.changed.insert(key);
 }
 
 }  // namespace
@@ -149,28 +245,54 @@ void Prefs::DeleteKey(const std::string& key) {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   Load(s);
-  if (s.values.erase(key)) s.dirty = true;
+  if (s.values.erase(key)) s.changed.insert(key);
 }
 
 void Prefs::DeleteAll() {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   Load(s);
+  for (const auto& [key, value] : s.values) s.changed.insert(key);
+  for (const auto& [key, value] : s.base) s.changed.insert(key);
   s.values.clear();
-  s.dirty = true;
 }
 
 void Prefs::Save() {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.loaded || !s.dirty) return;
-  if (!KeepDamagedFile(s)) return;
+  if (!s.loaded || (s.changed.empty() && !s.rewrite)) return;
+  const std::string path = FilePath();
   try {
-    files::WriteAtomic(FilePath(), WritePrefsFile(s.values));
-    s.dirty = false;
+    files::CreateDirectories(Paths::UserDataDir());
+  } catch (const std::exception&) {
+    // The write below reports it.
+  }
+  SaveLock saveLock(path + ".lock");
+  faults::Point("prefs.locked");
+  // Another instance may have saved since this one read the file: its keys
+  // stay, only this instance's changes are applied over them.
+  OnDisk disk = ReadOnDisk(path);
+  if (disk.state == OnDisk::State::Unreadable && !MoveUnreadableAside(path)) return;
+  if (disk.state == OnDisk::State::Read && disk.contents.Damaged() && !KeepDamagedCopy(path, disk.text)) return;
+  faults::Point("prefs.damaged-kept");
+  std::map<std::string, Value> merged = std::move(disk.contents.values);
+  for (const std::string& key : s.changed) {
+    auto seen = s.base.find(key);
+    auto mine = s.values.find(key);
+    ApplyChange(merged, key, seen == s.base.end() ? std::nullopt : std::optional<Value>(seen->second),
+                mine == s.values.end() ? std::nullopt : std::optional<Value>(mine->second));
+  }
+  try {
+    files::WriteAtomic(path, WritePrefsFile(merged));
   } catch (const std::exception& e) {
     log::Error(std::string("Cannot save preferences: ") + e.what());
+    return;
   }
+  faults::Point("prefs.replaced");
+  s.values = merged;
+  s.base = std::move(merged);
+  s.changed.clear();
+  s.rewrite = false;
 }
 
 std::string Prefs::FilePath() { return files::Join(Paths::UserDataDir(), "prefs.json"); }
@@ -179,9 +301,10 @@ void Prefs::Unload() {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.loaded = false;
-  s.dirty = false;
-  s.damagedFile.clear();
+  s.rewrite = false;
   s.values.clear();
+  s.base.clear();
+  s.changed.clear();
 }
 
 }  // namespace engine

@@ -1,11 +1,24 @@
 // The preferences store: int, float and string values by key, kept in
-// "prefs.json" in the user data folder. Loaded on first use; written (whole,
-// through a temporary file) by Save() and at shut-down. A damaged file costs
-// only its damaged entries (PrefsFile.h): the rest is read, the damage is
-// reported once in the log, and before the next Save writes a sound file the
-// damaged one is kept beside it as "prefs.json.damaged-yyyyMMdd-HHmmss" (the
-// log says where). A key holds one type: a Set of another type replaces it; a
-// Get of another type gives the default.
+// "prefs.json" in the user data folder. Loaded on first use; written by
+// Save() and at shut-down.
+//
+// Several instances of the program may share one data folder. A Save takes
+// an advisory lock ("prefs.json.lock"), reads the file as it is now, applies
+// only the keys this instance set or deleted since it last read or wrote the
+// file, and renames the result into place; afterwards this instance reads
+// the merged values. Where another instance changed the same key in the
+// meantime, a delete gives way to its value and of two ints the higher one
+// stays: an unlock (1) or a count is never lowered by a stale instance. A
+// key this instance read and then changed is written as it says (a mute
+// turned off stays off).
+//
+// A damaged file costs only its damaged entries (PrefsFile.h): the rest is
+// read, the damage is reported once in the log, and the next Save first
+// copies the damaged file to "prefs.json.damaged-yyyyMMdd-HHmmss" (the log
+// says where) and then renames the sound file over it, so a readable
+// prefs.json is there at every moment. A key holds one type: a Set of
+// another type replaces it; a Get of another type gives the default. A key
+// that is not UTF-8 is refused with a warning; string values may be any bytes.
 #pragma once
 
 #include <string>

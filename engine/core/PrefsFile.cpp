@@ -1,5 +1,6 @@
 #include "engine/core/PrefsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -84,6 +85,10 @@ class Scanner {
     ++pos;
     return true;
   }
+  // An editor may have saved the file with a UTF-8 byte-order mark.
+  void SkipByteOrderMark() {
+    if (t_.substr(pos, 3) == "\xEF\xBB\xBF") pos += 3;
+  }
   void SkipSpace() {
     while (!AtEnd() && (t_[pos] == ' ' || t_[pos] == '\t' || t_[pos] == '\n' || t_[pos] == '\r')) ++pos;
   }
@@ -119,16 +124,52 @@ class Scanner {
     return t_.size();
   }
   std::string_view Slice(size_t from, size_t to) const { return t_.substr(from, to - from); }
+  // Line numbers are asked for in the order of the text (give or take an
+  // entry), so counting goes on from the last answer: reading a file with
+  // damage on every line stays linear in its size.
   int LineAt(size_t at) const {
-    int line = 1;
-    for (size_t i = 0; i < at && i < t_.size(); ++i)
-      if (t_[i] == '\n') ++line;
-    return line;
+    at = std::min(at, t_.size());
+    if (at < linePos_) linePos_ = 0, line_ = 1;
+    for (; linePos_ < at; ++linePos_)
+      if (t_[linePos_] == '\n') ++line_;
+    return line_;
   }
 
  private:
   std::string_view t_;
+  mutable size_t linePos_ = 0;
+  mutable int line_ = 1;
 };
+
+// Strings that are not UTF-8 (a file name in another encoding) cannot be
+// JSON strings; they are kept as {"bytes": "<hex>"} and read back exactly.
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi << 4 | lo);
+  }
+  return out;
+}
 
 // The string literal `literal` (quotes included), strictly decoded.
 std::optional<std::string> DecodeKey(std::string_view literal) {
@@ -152,6 +193,8 @@ std::variant<PrefValue, std::string> DecodeValue(std::string_view text) {
     if (v.contains("float") && v["float"].is_string())
       if (auto f = NonFinite(v["float"].get<std::string>())) return PrefValue(*f);
     if (v.contains("string") && v["string"].is_string()) return PrefValue(v["string"].get<std::string>());
+    if (v.contains("bytes") && v["bytes"].is_string())
+      if (auto bytes = FromHex(v["bytes"].get<std::string>())) return PrefValue(std::move(*bytes));
   } catch (const FormatError&) {
     return std::string("a number beyond its type");
   }
@@ -163,6 +206,7 @@ class Reader {
   explicit Reader(std::string_view text) : s_(text) {}
 
   PrefsFileContents Read() {
+    s_.SkipByteOrderMark();
     s_.SkipSpace();
     if (!s_.Eat('{')) {
       Problem("the file is not a JSON object");
@@ -285,6 +329,8 @@ class Reader {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) { return ValidUtf8(text); }
+
 PrefsFileContents ReadPrefsFile(std::string_view text) { return Reader(text).Read(); }
 
 std::string WritePrefsFile(const std::map<std::string, PrefValue>& values) {
@@ -292,10 +338,13 @@ std::string WritePrefsFile(const std::map<std::string, PrefValue>& values) {
   for (const auto& [key, v] : values) {
     if (const int* i = std::get_if<int>(&v)) vals[key] = {{"int", *i}};
     else if (const float* f = std::get_if<float>(&v)) vals[key] = {{"float", FloatJson(*f)}};
-    else vals[key] = {{"string", std::get<std::string>(v)}};
+    else if (const std::string& text = std::get<std::string>(v); ValidUtf8(text)) vals[key] = {{"string", text}};
+    else vals[key] = {{"bytes", Hex(text)}};
   }
   Json doc = {{"version", 1}, {"values", vals}};
-  return doc.dump(1) + "\n";
+  // A key that is not UTF-8 never enters the store (Prefs refuses it);
+  // should one get here all the same, it is written replaced, not thrown over.
+  return doc.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 //                             "slimeName": {"string": "Slime1"}}}
 //
 // Floats that JSON cannot hold are kept as the strings "NaN", "Infinity" and
-// "-Infinity". Reading goes entry by entry, so damage costs only what it
+// "-Infinity", and strings that are not UTF-8 (a file name in another
+// encoding) as {"bytes": "<hex of the bytes>"}. A UTF-8 byte-order mark at
+// the start is skipped. Reading takes time linear in the file's size, whatever
+// its damage. Reading goes entry by entry, so damage costs only what it
 // touches: an entry whose key or value is malformed (broken JSON, bytes that
 // are not UTF-8, a number beyond its type, a value of no known type) is
 // dropped and the rest are kept. Problems are described by line and key,
@@ -28,9 +31,12 @@ struct PrefsFileContents {
   bool Damaged() const { return !problems.empty(); }
 };
 
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
 // Reads the file's text; never throws.
 PrefsFileContents ReadPrefsFile(std::string_view text);
-// The file's text for `values` (ReadPrefsFile gives them back unchanged).
+// The file's text for `values` (ReadPrefsFile gives them back unchanged);
+// never throws for what a value holds.
 std::string WritePrefsFile(const std::map<std::string, PrefValue>& values);
 
 }  // namespace engine

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 struct Kind {
   std::string suffix;
   std::vector<std::string> prefixes;
+  uint64_t maxBytes;
   Preload::Decoder decode;
   std::type_index type;
 };
@@ -75,9 +76,9 @@ struct Store {
   Store() {
     // The JSON assets: scene files (read only when a job names them), node
     // templates, materials and meshes (named by their asset path).
-    kinds.push_back({".scene.json", {}, DecodeJson, typeid(nlohmann::json)});
+    kinds.push_back({".scene.json", {}, UINT64_MAX, DecodeJson, typeid(nlohmann::json)});
     for (const char* suffix : {".node.json", ".mat.json", ".mesh.json"})
-      kinds.push_back({suffix, {""}, DecodeJson, typeid(nlohmann::json)});
+      kinds.push_back({suffix, {""}, UINT64_MAX, DecodeJson, typeid(nlohmann::json)});
   }
   std::mutex mutex;
   std::vector<Kind> kinds;
@@ -145,7 +146,7 @@ void RunJob(Preload::Job::State& st) {
       std::optional<Stamp> stamp = StampOf(path);
       try {
         if (!stamp) throw FileNotFoundError(path);
-        std::vector<uint8_t> bytes = files::ReadBytes(path);
+        std::vector<uint8_t> bytes = files::ReadBytes(path, kind->maxBytes);
         std::shared_ptr<void> object = kind->decode(bytes, path, refs);
         if (object) {
           Store& s = S();
@@ -179,10 +180,11 @@ void RunJob(Preload::Job::State& st) {
 
 }  // namespace
 
-void Preload::AddKind(std::string suffix, std::vector<std::string> prefixes, Decoder decode, std::type_index type) {
+void Preload::AddKind(std::string suffix, std::vector<std::string> prefixes, uint64_t maxBytes, Decoder decode,
+                      std::type_index type) {
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
-  Kind kind{std::move(suffix), std::move(prefixes), std::move(decode), type};
+  Kind kind{std::move(suffix), std::move(prefixes), maxBytes, std::move(decode), type};
   auto it = std::find_if(s.kinds.begin(), s.kinds.end(), [&](const Kind& k) { return k.suffix == kind.suffix; });
   if (it != s.kinds.end()) *it = std::move(kind);
   else s.kinds.push_back(std::move(kind));

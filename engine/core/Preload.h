@@ -40,7 +40,13 @@ class Preload {
   // only when a Job names the file itself). Replaces a kind of the same suffix.
   template <class T>
   static void RegisterKind(std::string suffix, std::vector<std::string> prefixes, Decoder decode) {
-    AddKind(std::move(suffix), std::move(prefixes), std::move(decode), typeid(T));
+    AddKind(std::move(suffix), std::move(prefixes), UINT64_MAX, std::move(decode), typeid(T));
+  }
+  // The same for files that are not read at all beyond `maxBytes` (files
+  // from outside: the loader then reads and refuses them itself).
+  template <class T>
+  static void RegisterKind(std::string suffix, std::vector<std::string> prefixes, uint64_t maxBytes, Decoder decode) {
+    AddKind(std::move(suffix), std::move(prefixes), maxBytes, std::move(decode), typeid(T));
   }
 
   // The decoded object a Job kept for the file at `path` (the loader's full
@@ -63,7 +69,8 @@ class Preload {
   static void ForgetTaken();
 
  private:
-  static void AddKind(std::string suffix, std::vector<std::string> prefixes, Decoder decode, std::type_index type);
+  static void AddKind(std::string suffix, std::vector<std::string> prefixes, uint64_t maxBytes, Decoder decode,
+                      std::type_index type);
   static std::shared_ptr<void> TakeAs(const std::string& path, std::type_index type);
 };
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 // jpeglib.h needs size_t and FILE declared first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
@@ -95,6 +96,16 @@ bool ImageCodec::IsPng(std::span<const uint8_t> d) {
 
 bool ImageCodec::IsJpeg(std::span<const uint8_t> d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
 
+ImageCodec::Size ImageCodec::PngSize(std::span<const uint8_t> d) {
+  // Signature, then the IHDR chunk: length (13), "IHDR", width, height.
+  if (!IsPng(d) || d.size() < 24 || std::memcmp(d.data() + 12, "IHDR", 4) != 0)
+    throw FormatError("Data is not a PNG image");
+  auto be32 = [&](size_t at) {
+    return uint64_t{d[at]} << 24 | uint64_t{d[at + 1]} << 16 | uint64_t{d[at + 2]} << 8 | uint64_t{d[at + 3]};
+  };
+  return {be32(16), be32(20)};
+}
+
 void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
   if (!IsPng(data)) throw FormatError("Data is not a PNG image");
   CheckPngChunks(data);
@@ -142,7 +153,46 @@ std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& tex) {
   return out;
 }
 
+namespace {
+
+// Averages `factor` x `factor` blocks of top-down RGBA rows into one pixel.
+std::vector<uint8_t> BoxReduce(const std::vector<uint8_t>& px, int w, int h, int factor, int& outW, int& outH) {
+  outW = std::max(1, w / factor);
+  outH = std::max(1, h / factor);
+  std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * 4);
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t sum = 0, n = 0;
+        for (int dy = 0; dy < factor && y * factor + dy < h; ++dy)
+          for (int dx = 0; dx < factor && x * factor + dx < w; ++dx, ++n)
+            sum += px[(static_cast<size_t>(y * factor + dy) * w + (x * factor + dx)) * 4 + c];
+        out[(static_cast<size_t>(y) * outW + x) * 4 + c] = static_cast<uint8_t>((sum + n / 2) / n);
+      }
+  return out;
+}
+
+}  // namespace
+
 void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
+  DecodeJpegScaled(data, tex, maxPixels, 0);
+}
+
+void ImageCodec::DecodeFittedInto(std::span<const uint8_t> data, Texture2D& tex, int maxSide, uint64_t maxPixels) {
+  if (maxSide < 1) throw ArgumentError("DecodeFittedInto: the side must be at least 1");
+  if (IsPng(data)) {
+    const Size size = PngSize(data);
+    if (size.width > static_cast<uint64_t>(maxSide) || size.height > static_cast<uint64_t>(maxSide))
+      throw FormatError("PNG image of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                        " pixels is larger than the " + std::to_string(maxSide) + " pixels it is drawn at");
+    return DecodePngInto(data, tex, maxPixels);
+  }
+  if (IsJpeg(data)) return DecodeJpegScaled(data, tex, maxPixels, maxSide);
+  throw FormatError("Image data is neither PNG nor JPEG");
+}
+
+// maxSide 0: full size.
+void ImageCodec::DecodeJpegScaled(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels, int maxSide) {
   if (!IsJpeg(data)) throw FormatError("Data is not a JPEG image");
   // Whatever changes between setjmp and a jump lives behind this pointer,
   // so its value is defined after the jump and no destructor is skipped.
@@ -151,6 +201,7 @@ void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, u
     JpegError err;
     std::vector<uint8_t> pixels;
     uint64_t width = 0, height = 0;
+    uint64_t outWidth = 0, outHeight = 0;
     bool tooLarge = false;
   };
   auto st = std::make_unique<State>();
@@ -169,7 +220,17 @@ void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, u
                    st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
     if (!st->tooLarge && st->width > 0 && st->height > 0) {
       info.out_color_space = JCS_EXT_RGBA;
+      const uint64_t side = std::max(st->width, st->height);
+      if (maxSide > 0 && side > static_cast<uint64_t>(maxSide)) {
+        // The largest of libjpeg's eighths that fits, else the smallest.
+        unsigned num = 7;
+        while (num > 1 && (side * num + 7) / 8 > static_cast<uint64_t>(maxSide)) --num;
+        info.scale_num = num;
+        info.scale_denom = 8;
+      }
       jpeg_start_decompress(&info);
+      st->outWidth = info.output_width;
+      st->outHeight = info.output_height;
       const size_t row = static_cast<size_t>(info.output_width) * 4;
       st->pixels.resize(row * info.output_height);
       while (info.output_scanline < info.output_height) {
@@ -182,7 +243,16 @@ void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, u
   jpeg_destroy_decompress(&st->info);
   if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
   CheckLimit(st->width, st->height, maxPixels, "JPEG");
-  StoreFlipped(st->pixels, static_cast<int>(st->width), static_cast<int>(st->height), tex);
+  int w = static_cast<int>(st->outWidth), h = static_cast<int>(st->outHeight);
+  if (maxSide > 0 && std::max(w, h) > maxSide) {
+    const int factor = (std::max(w, h) + maxSide - 1) / maxSide;
+    int rw = 0, rh = 0;
+    std::vector<uint8_t> reduced = BoxReduce(st->pixels, w, h, factor, rw, rh);
+    st->pixels = std::move(reduced);
+    w = rw;
+    h = rh;
+  }
+  StoreFlipped(st->pixels, w, h, tex);
 }
 
 std::vector<uint8_t> ImageCodec::EncodeJpeg(const Texture2D& tex, int quality) {

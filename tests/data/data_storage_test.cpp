@@ -14,6 +14,7 @@
 #include "data/NrbfEncoder.h"
 #include "data/SlimeDataFormatError.h"
 #include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/ImageCodec.h"
@@ -121,10 +122,15 @@ TEST_F(DataStorageTest, AFailedSaveKeepsTheOldFile) {
   std::string path = DataStorage::GetPersistentFname("Kept");
   DataStorage::Save(path, WithRadius(1));
   std::vector<uint8_t> before = engine::files::ReadBytes(path);
-  // The temporary file cannot be created where a folder of its name stands.
-  fs::create_directories(path + ".tmp-" + std::to_string(::getpid()));
+  // The write fails once its temporary file is written, before the rename.
+  engine::faults::SetHook([](std::string_view point) {
+    if (point == "files.temporary-written") throw engine::IoError("No space left on device");
+  });
   EXPECT_THROW(DataStorage::Save(path, WithRadius(2)), engine::IoError);
+  engine::faults::SetHook({});
   EXPECT_EQ(engine::files::ReadBytes(path), before);
+  EXPECT_EQ(engine::files::ListFiles(DataStorage::GetPersistentFilePath()), std::vector<std::string>{"Kept.sdata"})
+      << "the temporary file is removed";
 }
 
 TEST_F(DataStorageTest, SavingWithoutAPathLogsAndWritesNothing) {

@@ -11,6 +11,8 @@
 #include "data/NrbfDecoder.h"
 #include "data/NrbfEncoder.h"
 #include "data/RecordMembers.h"
+#include "data/ShareImport.h"
+#include "data/ShareString.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "tests/data/NrbfCanon.h"
@@ -185,7 +187,8 @@ TEST(SlimeCli, FailuresGoToStandardErrorWithStatusOne) {
   for (const Case& c : {Case{{"dump", tmp.File("bad.sdata")}, "Invalid slime data"},
                         Case{{"dump", tmp.File("missing.sdata")}, "File not found"},
                         Case{{"build", tmp.File("bad.json"), tmp.File("x.sdata")}, "fingerRadius: expected a number"},
-                        Case{{"import", "abcde"}, "Invalid Base64"},
+                        // The import dialog's reading of a share string, and its words.
+                        Case{{"import", "abcde"}, "That is not a whole share string: it is cut off"},
                         Case{{"--data-dir", tmp.Path(), "--assets", tmp.Path(), "share", "Nope"},
                              "Unable to open file: Nope"}}) {
     nrbf_fixtures::ProcessResult r = Cli(c.args);
@@ -258,6 +261,38 @@ TEST(SlimeCli, ShareAndImportUseTheFolders) {
     nrbf_fixtures::ProcessResult imported = Cli({"import", shared.out.substr(0, shared.out.size() - 1)});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(imported.out, cli::ToJson(*expected)) << name;
+  }
+}
+
+// The command line and the import dialog read share strings the same way:
+// the same strings pass, and a refused one gets the same words.
+TEST(SlimeCli, ImportTakesExactlyTheStringsTheImportDialogTakes) {
+  const std::string share = EncodeShareString(nrbf::Encode(nrbf_fixtures::Typical()));
+  std::string wrapped;
+  for (size_t i = 0; i < share.size(); i += 50) wrapped += share.substr(i, 50) + "\r\n ";
+  std::string standard = share;  // the standard alphabet instead of the URL-safe one
+  for (char& c : standard) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  ASSERT_NE(standard, share) << "the fixture has a '-' or '_' to turn";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"as shared", share, true},
+      {"wrapped over lines", wrapped, true},
+      {"padded with '='", share + std::string((4 - share.size() % 4) % 4, '='), true},
+      {"in the standard alphabet", standard, false},
+      {"with a '/' appended", share + "/", false},
+      {"cut to a length Base64 cannot have", share.substr(0, share.size() - share.size() % 4 + 1), false},
+  };
+  for (const Case& c : cases) {
+    const ShareCheck dialog = DecodeShareText(c.text);
+    const nrbf_fixtures::ProcessResult cli = Cli({"import", c.text});
+    EXPECT_EQ(dialog.Ok(), c.taken) << c.what << ": " << dialog.message;
+    EXPECT_EQ(cli.exitCode, c.taken ? 0 : 1) << c.what << ": " << cli.err;
+    if (!c.taken) {
+      EXPECT_NE(cli.err.find(dialog.message), std::string::npos) << c.what << ": " << cli.err;
+    }
   }
 }
 

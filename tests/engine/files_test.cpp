@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,69 @@ TEST(FilesTest, AKilledSaveLeavesTheOldFileAndItsLeftoverGoesAtTheNextStart) {
   EXPECT_TRUE(fs::is_symlink(link));
   // Nothing left to do the second time.
   EXPECT_TRUE(files::RemoveInterruptedWrites(dir.Path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A planted link where a temporary file, the log or a folder of the data
+// folder goes: the write never lands outside the data folder.
+TEST(FilesTest, WritesNeverFollowALinkOutOfTheDataFolder) {
+  engine::LogCapture quiet;
+  testsupport::TempDir data, elsewhere;
+  engine::Paths::SetUserDataDir(data.Path());
+  const std::string target = elsewhere.File("victim");
+  files::WriteAtomic(target, std::string("untouched"));
+  // The temporary file's name taken by a link (and by a leftover).
+  const std::string prefs = data.File("prefs.json");
+  const std::string planted = prefs + ".tmp-" + std::to_string(::getpid());
+  fs::create_symlink(target, planted);
+  files::WriteAtomic(prefs, std::string("{}"));
+  EXPECT_EQ(files::ReadText(prefs), "{}");
+  EXPECT_EQ(files::ReadText(target), "untouched");
+  EXPECT_TRUE(fs::is_symlink(planted)) << "passed over, not removed or followed";
+  // A link standing for a folder of the data folder.
+  fs::create_directory_symlink(elsewhere.Path(), data.File("Slimes"));
+  EXPECT_THROW(files::WriteAtomic(data.File("Slimes/a.sdata"), std::string("x")), engine::IoError);
+  EXPECT_FALSE(files::Exists(elsewhere.File("a.sdata")));
+  // A link at the file itself is replaced, its target left alone.
+  fs::create_symlink(target, data.File("slime.label.json"));
+  files::WriteAtomic(data.File("slime.label.json"), std::string("new"));
+  EXPECT_FALSE(fs::is_symlink(data.File("slime.label.json")));
+  EXPECT_EQ(files::ReadText(target), "untouched");
+  // Leftovers of the second name are cleaned up like the first's.
+  const std::string second = data.File("x.sdata.tmp-999999-2");
+  files::WriteAtomic(second, std::string("half"));
+  EXPECT_EQ(files::RemoveInterruptedWrites(data.Path()), std::vector<std::string>{second});
+  engine::Paths::SetUserDataDir("");
+}
+
+TEST(FilesTest, ReadsRefuseFifosDevicesAndFilesOverTheirLimitWithoutWaitingOrAllocating) {
+  testsupport::TempDir dir;
+  const std::string fifo = dir.File("slime.sdata");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  try {
+    files::ReadBytes(fifo);  // would block forever if it waited for a writer
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const engine::IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a FIFO, not a file"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(files::ReadBytes("/dev/zero"), engine::IoError);
+  EXPECT_THROW(files::ReadBytes(dir.File("missing")), engine::FileNotFoundError);
+  // A huge (sparse) file is refused from its size alone.
+  const std::string big = dir.File("big.sdata");
+  files::WriteAtomic(big, std::string("x"));
+  fs::resize_file(big, uint64_t{3} << 30);
+  try {
+    files::ReadBytes(big, 1 << 20);
+    ADD_FAILURE() << "read past the limit";
+  } catch (const files::FileTooLargeError& e) {
+    EXPECT_EQ(e.size, uint64_t{3} << 30);
+    EXPECT_EQ(e.limit, 1u << 20);
+  }
+  fs::resize_file(big, 1 << 20);
+  EXPECT_EQ(files::ReadBytes(big, 1 << 20).size(), 1u << 20) << "a file of exactly the limit is read";
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/PrefsFile.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -161,6 +167,187 @@ TEST_F(PrefsTest, ADamagedFileIsKeptBesideTheNewOneWhenSaved) {
   Prefs::SetInt("k", 3);
   Prefs::Save();
   EXPECT_TRUE(KeptFiles(dir.Path()).empty());
+}
+
+
+// --- Two instances on one data folder ------------------------------------------------
+
+// Runs `body` as another instance of the program on the same data folder (a
+// forked process with its own store) and waits for it.
+template <class F>
+void OtherInstance(F body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    Prefs::Unload();
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// What the file holds, read with a fresh store.
+PrefsFileContents OnDisk() { return ReadPrefsFile(files::ReadText(Prefs::FilePath())); }
+
+TEST_F(PrefsTest, TwoInstancesKeepEachOthersChangesInBothOrders) {
+  for (bool unlockFirst : {true, false}) {
+    files::Remove(Prefs::FilePath());
+    Prefs::Unload();
+    // Both instances start from the same file.
+    Prefs::SetInt("FirstLaunch", 1);
+    Prefs::Save();
+    Prefs::Unload();
+    ASSERT_EQ(Prefs::GetInt("FirstLaunch"), 1);  // this instance has read it
+    auto unlock = [] {
+      Prefs::GetInt("FirstLaunch");
+      Prefs::SetInt("SlimeUnlockedSlime31", 1);
+      Prefs::Save();
+    };
+    if (unlockFirst) {
+      OtherInstance(unlock);
+      Prefs::SetInt("desktop.muted", 1);
+      Prefs::Save();
+    } else {
+      // The other instance reads first and saves last.
+      int go[2];
+      ASSERT_EQ(::pipe(go), 0);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        Prefs::Unload();
+        Prefs::GetInt("FirstLaunch");
+        char c;
+        if (::read(go[0], &c, 1) != 1) ::_exit(2);
+        Prefs::SetInt("SlimeUnlockedSlime31", 1);
+        Prefs::Save();
+        ::_exit(0);
+      }
+      Prefs::SetInt("desktop.muted", 1);
+      Prefs::Save();
+      ASSERT_EQ(::write(go[1], "x", 1), 1);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ::close(go[0]);
+      ::close(go[1]);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    PrefsFileContents file = OnDisk();
+    EXPECT_FALSE(file.Damaged());
+    EXPECT_EQ(file.values["SlimeUnlockedSlime31"], PrefValue(1)) << "unlock first: " << unlockFirst;
+    EXPECT_EQ(file.values["desktop.muted"], PrefValue(1)) << "unlock first: " << unlockFirst;
+    EXPECT_EQ(file.values["FirstLaunch"], PrefValue(1));
+  }
+}
+
+TEST_F(PrefsTest, AStaleInstanceNeverLowersAnUnlockButAKnowingOneMay) {
+  Prefs::SetInt("desktop.muted", 1);
+  Prefs::SetString("slimeName", "Slime3");
+  Prefs::Save();
+  Prefs::Unload();
+  Prefs::GetInt("desktop.muted");  // this instance has read the file
+  OtherInstance([] {
+    Prefs::SetInt("SlimeUnlockedSlime31", 1);
+    Prefs::SetInt("Creation11", 1);
+    Prefs::Save();
+  });
+  // Stale for both keys: it never saw the unlocks.
+  Prefs::SetInt("SlimeUnlockedSlime31", 0);
+  Prefs::DeleteKey("Creation11");
+  Prefs::SetInt("desktop.muted", 0);  // read here, so turned off as asked
+  Prefs::SetString("slimeName", "Slime4");
+  Prefs::Save();
+  PrefsFileContents file = OnDisk();
+  EXPECT_EQ(file.values["SlimeUnlockedSlime31"], PrefValue(1));
+  EXPECT_EQ(file.values["Creation11"], PrefValue(1));
+  EXPECT_EQ(file.values["desktop.muted"], PrefValue(0));
+  EXPECT_EQ(file.values["slimeName"], PrefValue(std::string("Slime4")));
+  // After its save this instance reads the merged values, so now it knows
+  // the unlock, and a deliberate change of it is written.
+  EXPECT_EQ(Prefs::GetInt("SlimeUnlockedSlime31"), 1);
+  Prefs::SetInt("SlimeUnlockedSlime31", 0);
+  Prefs::Save();
+  EXPECT_EQ(OnDisk().values["SlimeUnlockedSlime31"], PrefValue(0));
+}
+
+// --- Damage, kills, odd names -----------------------------------------------------
+
+TEST_F(PrefsTest, AKillAtAnyStepOfTheDamagedFilesReplacementLeavesAReadableFileWithTheUnlocks) {
+  const std::string damaged =
+      "{\"version\": 1, \"values\": {\"SlimeUnlockedSlime31\": {\"int\": 1}, \"FirstLaunch\": {\"int\": 1},\n"
+      " \"broken\": {\"int\": x}}}";
+  const char* steps[] = {"prefs.locked", "files.temporary-written", "prefs.damaged-kept", "prefs.replaced"};
+  for (const char* step : steps) {
+    for (const std::string& name : files::ListFiles(dir.Path())) files::Remove(dir.File(name));
+    files::WriteAtomic(Prefs::FilePath(), damaged);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      LogCapture quiet;
+      Prefs::Unload();
+      Prefs::SetInt("desktop.muted", 1);
+      faults::SetHook([step](std::string_view point) {
+        if (point == step) ::raise(SIGKILL);
+      });
+      Prefs::Save();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << step;
+    ASSERT_TRUE(files::Exists(Prefs::FilePath())) << step;
+    PrefsFileContents file = OnDisk();
+    EXPECT_EQ(file.values["SlimeUnlockedSlime31"], PrefValue(1)) << step;
+    EXPECT_EQ(file.values["FirstLaunch"], PrefValue(1)) << step;
+    // The next start removes the killed save's temporary file and saves.
+    files::RemoveInterruptedWrites(dir.Path());
+    LogCapture quiet;
+    Prefs::Unload();
+    Prefs::SetInt("desktop.muted", 1);
+    Prefs::Save();
+    file = OnDisk();
+    EXPECT_FALSE(file.Damaged()) << step;
+    EXPECT_EQ(file.values["SlimeUnlockedSlime31"], PrefValue(1)) << step;
+    EXPECT_EQ(file.values["desktop.muted"], PrefValue(1)) << step;
+    ASSERT_GE(KeptFiles(dir.Path()).size(), 1u) << step;
+    EXPECT_EQ(files::ReadText(dir.File(KeptFiles(dir.Path())[0])), damaged) << step;
+  }
+}
+
+TEST_F(PrefsTest, AByteOrderMarkAndNamesThatAreNotUtf8) {
+  files::WriteAtomic(Prefs::FilePath(),
+                     std::string("\xEF\xBB\xBF{\"version\": 1, \"values\": {\"FirstLaunch\": {\"int\": 1}}}\n"));
+  LogCapture log;
+  EXPECT_EQ(Prefs::GetInt("FirstLaunch"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "a byte-order mark is no damage";
+  // A user slime whose file name is Latin-1, not UTF-8: the save works and
+  // the name comes back byte for byte; a key that is not UTF-8 is refused.
+  const std::string latin1 = "caf\xe9 slime";
+  Prefs::SetString("slimeName", latin1);
+  Prefs::SetInt("SlimeUnlocked" + latin1, 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "not UTF-8"), 1);
+  Prefs::SetInt("after", 2);
+  Prefs::Save();
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  Prefs::Unload();
+  EXPECT_EQ(Prefs::GetString("slimeName"), latin1);
+  EXPECT_EQ(Prefs::GetInt("after"), 2);
+  EXPECT_FALSE(Prefs::HasKey("SlimeUnlocked" + latin1));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "damaged"), 0);
+}
+
+TEST_F(PrefsTest, AHundredThousandDamagedEntriesCostOnlyThemselves) {
+  std::string text = "{\"version\": 1, \"values\": {\n\"FirstLaunch\": {\"int\": 1},\n";
+  for (int i = 0; i < 100000; ++i) text += "\"bad" + std::to_string(i) + "\": {\"int\": x},\n";
+  text += "\"slimeName\": {\"string\": \"Slime3\"}\n}}\n";
+  files::WriteAtomic(Prefs::FilePath(), text);
+  LogCapture log;
+  EXPECT_EQ(Prefs::GetInt("FirstLaunch"), 1);
+  EXPECT_EQ(Prefs::GetString("slimeName"), "Slime3");
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "2 entries read, 100000 dropped"));
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "and 99995 more"));
+  // Lines are still counted right at the far end.
+  PrefsFileContents read = ReadPrefsFile(text);
+  ASSERT_EQ(read.problems.size(), 100000u);
+  EXPECT_NE(read.problems.back().find("line 100002:"), std::string::npos) << read.problems.back();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // slimetoy-cli import STRING: a share string decoded, printed as dump prints a file.
 #include <iostream>
 
-#include "data/DataStorage.h"
+#include "data/ShareImport.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/SlimeJson.h"
@@ -15,7 +16,10 @@ int Import(const std::vector<std::string>& args) {
     return 2;
   }
   engine::log::SetStderr(false);  // failures reach standard error once, as the command's error
-  std::cout << ToJson(DataStorage::CreateSlimeDataFromBase64Compressed(args[0]));
+  // The import dialog's reading of the string, so both take the same strings.
+  ShareCheck check = DecodeShareText(args[0]);
+  if (!check.Ok()) throw engine::FormatError(check.message);
+  std::cout << ToJson(*check.data);
   return 0;
 }
 
