@@ -139,13 +139,10 @@ struct CanvasRenderer::Impl {
     if (fresh) g.tex = gl::Texture::Create();
     if (fresh || g.version != a.Version()) {
       glBindTexture(GL_TEXTURE_2D, g.tex.Get());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      // Rows top first, as stored: glyph uvs account for it.
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.Width(), a.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.Pixels().data());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      // Coverage becomes alpha of white, so text takes the vertex colour.
-      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      // Rows top first, as stored: glyph uvs account for it. Outline glyphs are
+      // white with coverage as alpha, so text takes the vertex colour; colour
+      // glyphs (emoji) carry their own.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a.Width(), a.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, a.Pixels().data());
       // Glyphs are drawn one texel per pixel; nearest keeps them exact.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -214,7 +211,7 @@ struct CanvasRenderer::Impl {
               r.yMin() - pad > visible.yMax())
             continue;
           mesh.Clear();
-          const GraphicContext ctx{s.screen, s.xf, s.alpha};
+          const GraphicContext ctx{s.screen, s.xf, s.alpha, visible};
           g->Populate(mesh, ctx);
           if (mesh.verts.empty()) continue;
           for (const MeshEffect* e : effects) e->ModifyMesh(mesh, ctx);

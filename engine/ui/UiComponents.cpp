@@ -28,6 +28,7 @@
 #include "engine/ui/ShowcaseDemo.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine::ui {
@@ -167,24 +168,25 @@ void ApplyRect(RectTransform& rt, const Json& j) {
   if (j.contains("offsetMax")) rt.SetOffsetMax(json::GetVec2(j, "offsetMax", {}));
 }
 
+// Paddings and spacings are numbers or steps of the theme's spacing scale ("m").
 Padding ToPadding(const Json& j) {
-  if (j.is_number()) {
-    const float p = json::ToFloat(j, "padding");
+  if (j.is_number() || j.is_string()) {
+    const float p = ThemeValue(j, "padding", true);
     return {p, p, p, p};
   }
   if (j.is_array()) {
     if (j.size() != 4) throw FormatError("padding: expected [left, right, top, bottom]");
-    return {json::ToFloat(j[0], "padding"), json::ToFloat(j[1], "padding"), json::ToFloat(j[2], "padding"),
-            json::ToFloat(j[3], "padding")};
+    return {ThemeValue(j[0], "padding", true), ThemeValue(j[1], "padding", true), ThemeValue(j[2], "padding", true),
+            ThemeValue(j[3], "padding", true)};
   }
-  if (!j.is_object()) throw FormatError("padding: expected a number, a list or an object");
-  return {json::GetFloat(j, "left", 0), json::GetFloat(j, "right", 0), json::GetFloat(j, "top", 0),
-          json::GetFloat(j, "bottom", 0)};
+  if (!j.is_object()) throw FormatError("padding: expected a number, a spacing name, a list or an object");
+  auto side = [&](const char* key) { return j.contains(key) ? ThemeValue(j[key], key, true) : 0.0f; };
+  return {side("left"), side("right"), side("top"), side("bottom")};
 }
 
 void ApplyGroup(LayoutGroup& g, const Json& j) {
   if (const Json* p = Member(j, "padding")) g.padding = ToPadding(*p);
-  g.spacing = json::GetFloat(j, "spacing", g.spacing);
+  if (const Json* sp = Member(j, "spacing")) g.spacing = ThemeValue(*sp, "spacing", true);
   g.childAlignment = GetEnum<TextAnchor>(j, "childAlignment", g.childAlignment, kAnchors);
   g.childControlWidth = json::GetBool(j, "childControlWidth", g.childControlWidth);
   g.childControlHeight = json::GetBool(j, "childControlHeight", g.childControlHeight);
@@ -272,8 +274,10 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<Text>(n, j);
     ApplyGraphic(c, j);
     c.text = json::GetString(j, "text", c.text);
-    c.fontSize = json::GetFloat(j, "fontSize", c.fontSize);
+    if (const Json* size = Member(j, "fontSize")) c.fontSize = ThemeValue(*size, "fontSize", false);
     c.bold = json::GetBool(j, "bold", c.bold);
+    c.face = json::GetString(j, "font", c.face);
+    if (!c.face.empty()) Theme::Current().Face(c.face);  // an unknown face fails the load, not every frame
     c.alignment = GetEnum<TextAnchor>(j, "alignment", c.alignment, kAnchors);
     c.horizontalOverflow = GetEnum<HorizontalWrapMode>(j, "wrap", c.horizontalOverflow, {"Wrap", "Overflow"});
     c.verticalOverflow = GetEnum<VerticalWrapMode>(j, "verticalOverflow", c.verticalOverflow, {"Truncate", "Overflow"});

@@ -100,7 +100,7 @@ void Text(Image& dst, const std::string& text, int x, int baseline, int size, Rg
       for (int gx = 0; gx < g.width; ++gx) {
         int px = static_cast<int>(pen) + g.bearingX + gx, py = baseline - g.bearingY + gy;
         if (px < 0 || py < 0 || px >= dst.w || py >= dst.h) continue;
-        float a = atlas.Pixels()[static_cast<size_t>(g.atlasX + gx + (g.atlasY + gy) * atlas.Width())] / 255.0f;
+        float a = atlas.Pixels()[static_cast<size_t>(g.atlasX + gx + (g.atlasY + gy) * atlas.Width()) * 4 + 3] / 255.0f;
         Rgba& d = dst.At(px, py);
         d = Rgba::Lerp(d, c, a);
       }
