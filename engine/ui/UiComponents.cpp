@@ -325,8 +325,12 @@ void RegisterUiComponents(ComponentRegistry& r) {
     SetPath(c.textComponent, j, "textComponent");
     SetPath(c.placeholder, j, "placeholder");
     c.characterLimit = json::GetInt(j, "characterLimit", c.characterLimit);
+    SetPath(c.counter, j, "counter");
+    c.counterFrom = json::GetInt(j, "counterFrom", c.counterFrom);
     c.readOnly = json::GetBool(j, "readOnly", c.readOnly);
     c.caretColor = GetColor(j, "caretColor", c.caretColor);
+    c.selectionColor = GetColor(j, "selectionColor", c.selectionColor);
+    c.onPasteRefusedHandlers = Handlers(j, "onPasteRefused");
     c.caretBlinkRate = json::GetFloat(j, "caretBlinkRate", c.caretBlinkRate);
     c.SetTextWithoutNotify(json::GetString(j, "text", c.text()));
     c.onValueChangedHandlers = Handlers(j, "onValueChanged");
