@@ -14,6 +14,7 @@
 #include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Font.h"
@@ -198,6 +199,13 @@ struct CanvasRenderer::Impl {
         for (const auto& c : s.node->Components())
           if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->Enabled()) s.alpha *= std::clamp(g->fade, 0.0f, 1.0f);
         if (s.alpha <= 0) return false;  // nothing below can show
+        if (const Button* b = s.node->GetComponent<Button>(); b && b->VisualScale() != 1) {
+          // Around the button's centre as drawn so far: p -> c + (p - c) * k, inside what is above.
+          const float k = b->VisualScale();
+          const Vec2 c = s.screen.Center() * s.drawScale + s.drawOffset;
+          s.drawOffset = s.drawOffset * k + c * (1 - k);
+          s.drawScale *= k;
+        }
         effects.clear();
         for (const auto& c : s.node->Components())
           if (auto* e = dynamic_cast<const MeshEffect*>(c.get()); e && e->Enabled()) effects.push_back(e);
@@ -215,6 +223,14 @@ struct CanvasRenderer::Impl {
           g->Populate(mesh, ctx);
           if (mesh.verts.empty()) continue;
           for (const MeshEffect* e : effects) e->ModifyMesh(mesh, ctx);
+          if (s.drawScale != 1 || s.drawOffset.x != 0 || s.drawOffset.y != 0)
+            for (UiVertex& v : mesh.verts) {
+              v.pos = v.pos * s.drawScale + s.drawOffset;
+              v.local = v.local * s.drawScale;
+              v.half = v.half * s.drawScale;
+              v.radius *= s.drawScale;
+              v.border *= s.drawScale;
+            }
           ++stats.graphics;
           Append(mesh, s);
         }

@@ -24,6 +24,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeAreaFitter.h"
+#include "engine/ui/ScreenTransition.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ShowcaseDemo.h"
 #include "engine/ui/Slider.h"
@@ -288,6 +289,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<Button>(n, j);
     ApplySelectable(c, j);
     c.onClickHandlers = Handlers(j, "onClick");
+    c.pressScale = json::GetFloat(j, "pressScale", c.pressScale);
     return c;
   });
   r.Register("Toggle", [](SceneNode& n, const Json& j) -> Component& {
@@ -352,6 +354,12 @@ void RegisterUiComponents(ComponentRegistry& r) {
     return c;
   });
   r.Register("RectMask", [](SceneNode& n, const Json& j) -> Component& { return AddConfigured<RectMask>(n, j); });
+  r.Register("ScreenTransition", [](SceneNode& n, const Json& j) -> Component& {
+    auto& c = AddConfigured<ScreenTransition>(n, j);
+    c.seconds = json::GetFloat(j, "seconds", c.seconds);
+    c.slide = json::GetVec2(j, "slide", c.slide);
+    return c;
+  });
   r.Register("HorizontalLayoutGroup", [](SceneNode& n, const Json& j) -> Component& {
     auto& c = AddConfigured<HorizontalLayoutGroup>(n, j);
     ApplyGroup(c, j);
