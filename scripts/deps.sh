@@ -6,6 +6,7 @@ set -euo pipefail
 want=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  fonts-quicksand fonts-noto-color-emoji
   nlohmann-json3-dev libsdl2-dev uuid-dev nettle-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )

@@ -102,8 +102,8 @@ void InputRouter::Text(std::string_view utf8) {
   if (ui::EventSystem* es = ui::EventSystem::current()) es->TextInput(std::string(utf8));
 }
 
-void InputRouter::KeyDown(ui::Key key) {
-  if (ui::EventSystem* es = ui::EventSystem::current()) es->KeyDown(key);
+void InputRouter::KeyDown(ui::Key key, ui::KeyMods mods) {
+  if (ui::EventSystem* es = ui::EventSystem::current()) es->KeyDown(key, mods);
 }
 
 bool InputRouter::WantsText() {

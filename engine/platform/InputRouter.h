@@ -42,7 +42,7 @@ class InputRouter {
 
   // Typed text (UTF-8) and editing keys, for the selected input field.
   static void Text(std::string_view utf8);
-  static void KeyDown(ui::Key key);
+  static void KeyDown(ui::Key key, ui::KeyMods mods = {});
   // Whether the interface wants typed text now (an input field is selected).
   static bool WantsText();
   // The text of the selected input field; nullopt when none is selected.

@@ -18,11 +18,13 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/input/FingerInput.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/QuitSignal.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/gl/EglContext.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/TextClipboard.h"
 
 namespace engine {
 namespace {
@@ -47,6 +49,9 @@ MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
     SDL_StopTextInput();  // on only while an input field wants typed text
     ApplySize();
   }
+  // Input fields copy and paste through the system's clipboard (none headless: they say so).
+  ui::SetTextClipboard({[](std::string_view t, std::string* error) { return clipboard::SetText(t, error); },
+                        [](std::string* error) { return clipboard::GetText(error); }});
   renderer_ = std::make_unique<GlRenderer>(Context());
   canvas_ = std::make_unique<ui::CanvasRenderer>();
   canvas_->AttachTo(*renderer_);

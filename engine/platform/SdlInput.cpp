@@ -178,33 +178,36 @@ SdlInput::Result SdlInput::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_LSHIFT) KeyState::SetLeftShift(true);
       if (OfferKey(e)) return Result::None;
-      switch (e.key.keysym.sym) {
-        // Escape edits the text when a field is selected, else it closes the toy.
-        case SDLK_ESCAPE:
-          if (!InputRouter::WantsText()) return Result::Quit;
-          InputRouter::KeyDown(ui::Key::Escape);
-          break;
-        case SDLK_BACKSPACE: InputRouter::KeyDown(ui::Key::Backspace); break;
-        case SDLK_DELETE: InputRouter::KeyDown(ui::Key::Delete); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: InputRouter::KeyDown(ui::Key::Enter); break;
-        case SDLK_TAB: InputRouter::KeyDown(ui::Key::Tab); break;
-        case SDLK_LEFT: InputRouter::KeyDown(ui::Key::Left); break;
-        case SDLK_RIGHT: InputRouter::KeyDown(ui::Key::Right); break;
-        case SDLK_UP: InputRouter::KeyDown(ui::Key::Up); break;
-        case SDLK_DOWN: InputRouter::KeyDown(ui::Key::Down); break;
-        case SDLK_HOME: InputRouter::KeyDown(ui::Key::Home); break;
-        case SDLK_END: InputRouter::KeyDown(ui::Key::End); break;
-        // A field has no selection of its own: Ctrl+C copies all of its text.
-        case SDLK_c:
-          if (IsCtrlOnly(e) && InputRouter::WantsText())
-            if (auto text = InputRouter::SelectedFieldText()) clipboard::SetText(*text);
-          break;
-        case SDLK_v:
-          if (IsCtrlOnly(e) && InputRouter::WantsText())
-            if (auto text = clipboard::GetText(); text && !text->empty()) InputRouter::Text(*text);
-          break;
-        default: break;
+      {
+        const uint16_t mod = e.key.keysym.mod;
+        const ui::KeyMods mods{(mod & KMOD_SHIFT) != 0, IsCtrlOnly(e)};
+        // The editing shortcuts reach a field only while one has the keyboard.
+        auto shortcut = [&](ui::Key k) {
+          if (IsCtrlOnly(e) && InputRouter::WantsText()) InputRouter::KeyDown(k, mods);
+        };
+        switch (e.key.keysym.sym) {
+          // Escape edits the text when a field is selected, else it closes the toy.
+          case SDLK_ESCAPE:
+            if (!InputRouter::WantsText()) return Result::Quit;
+            InputRouter::KeyDown(ui::Key::Escape, mods);
+            break;
+          case SDLK_BACKSPACE: InputRouter::KeyDown(ui::Key::Backspace, mods); break;
+          case SDLK_DELETE: InputRouter::KeyDown(ui::Key::Delete, mods); break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER: InputRouter::KeyDown(ui::Key::Enter, mods); break;
+          case SDLK_TAB: InputRouter::KeyDown(ui::Key::Tab, mods); break;
+          case SDLK_LEFT: InputRouter::KeyDown(ui::Key::Left, mods); break;
+          case SDLK_RIGHT: InputRouter::KeyDown(ui::Key::Right, mods); break;
+          case SDLK_UP: InputRouter::KeyDown(ui::Key::Up, mods); break;
+          case SDLK_DOWN: InputRouter::KeyDown(ui::Key::Down, mods); break;
+          case SDLK_HOME: InputRouter::KeyDown(ui::Key::Home, mods); break;
+          case SDLK_END: InputRouter::KeyDown(ui::Key::End, mods); break;
+          case SDLK_a: shortcut(ui::Key::SelectAll); break;
+          case SDLK_c: shortcut(ui::Key::Copy); break;
+          case SDLK_x: shortcut(ui::Key::Cut); break;
+          case SDLK_v: shortcut(ui::Key::Paste); break;
+          default: break;
+        }
       }
       return Result::None;
     case SDL_TEXTINPUT:

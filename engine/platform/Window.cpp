@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/gfx/Texture2D.h"
@@ -140,10 +141,37 @@ void Window::KeepFrameOnDisplays(const WindowRect& frame) {
 void Window::SetFullscreen(bool on) {
   if (on == IsFullscreen()) return;
   NotePlacement();
+  if (!on && framelessFullscreen_) {
+    framelessFullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, normal_.width, normal_.height);
+    SDL_SetWindowPosition(window_, normal_.x, normal_.y);
+    return;
+  }
+  // Full screen is the window manager's business: with none (a bare X
+  // server) the request is not carried out, SDL takes the window for the
+  // display's size while it stays as it was, and the picture shows cropped.
+  // There is no frame then either (a managed X window has one), so cover the
+  // display with the window itself.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool managed =
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0;
+  if (on && !managed && DriverName() == "x11") {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+      framelessFullscreen_ = true;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      return;
+    }
+  }
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::IsFullscreen() const {
+  return framelessFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 bool Window::IsMaximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
@@ -174,7 +202,7 @@ void Window::SetIcon(const Texture2D* picture) {
 
 void Window::NotePlacement() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
-  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  if (framelessFullscreen_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
   SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
   SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
   // SDL reports where the picture is, but a new window is placed by its frame

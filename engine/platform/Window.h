@@ -55,7 +55,8 @@ class Window {
   // The usable areas of the displays (without panels and docks), primary first.
   std::vector<WindowRect> DisplayAreas() const;
 
-  // Desktop full screen (the display's size and mode, no mode change) on or off.
+  // Desktop full screen (the display's size and mode, no mode change) on or
+  // off; with no window manager to do it, the window is made to cover the display.
   void SetFullscreen(bool on);
   bool IsFullscreen() const;
   bool IsMaximized() const;
@@ -77,6 +78,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlGlContext> context_;
   WindowRect normal_;
+  bool framelessFullscreen_ = false;  // full screen made by hand (no window manager)
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Font.h"
@@ -139,13 +140,10 @@ struct CanvasRenderer::Impl {
     if (fresh) g.tex = gl::Texture::Create();
     if (fresh || g.version != a.Version()) {
       glBindTexture(GL_TEXTURE_2D, g.tex.Get());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      // Rows top first, as stored: glyph uvs account for it.
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.Width(), a.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.Pixels().data());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      // Coverage becomes alpha of white, so text takes the vertex colour.
-      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      // Rows top first, as stored: glyph uvs account for it. Outline glyphs are
+      // white with coverage as alpha, so text takes the vertex colour; colour
+      // glyphs (emoji) carry their own.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a.Width(), a.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, a.Pixels().data());
       // Glyphs are drawn one texel per pixel; nearest keeps them exact.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -201,6 +199,13 @@ struct CanvasRenderer::Impl {
         for (const auto& c : s.node->Components())
           if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->Enabled()) s.alpha *= std::clamp(g->fade, 0.0f, 1.0f);
         if (s.alpha <= 0) return false;  // nothing below can show
+        if (const Button* b = s.node->GetComponent<Button>(); b && b->VisualScale() != 1) {
+          // Around the button's centre as drawn so far: p -> c + (p - c) * k, inside what is above.
+          const float k = b->VisualScale();
+          const Vec2 c = s.screen.Center() * s.drawScale + s.drawOffset;
+          s.drawOffset = s.drawOffset * k + c * (1 - k);
+          s.drawScale *= k;
+        }
         effects.clear();
         for (const auto& c : s.node->Components())
           if (auto* e = dynamic_cast<const MeshEffect*>(c.get()); e && e->Enabled()) effects.push_back(e);
@@ -214,10 +219,18 @@ struct CanvasRenderer::Impl {
               r.yMin() - pad > visible.yMax())
             continue;
           mesh.Clear();
-          const GraphicContext ctx{s.screen, s.xf, s.alpha};
+          const GraphicContext ctx{s.screen, s.xf, s.alpha, visible};
           g->Populate(mesh, ctx);
           if (mesh.verts.empty()) continue;
           for (const MeshEffect* e : effects) e->ModifyMesh(mesh, ctx);
+          if (s.drawScale != 1 || s.drawOffset.x != 0 || s.drawOffset.y != 0)
+            for (UiVertex& v : mesh.verts) {
+              v.pos = v.pos * s.drawScale + s.drawOffset;
+              v.local = v.local * s.drawScale;
+              v.half = v.half * s.drawScale;
+              v.radius *= s.drawScale;
+              v.border *= s.drawScale;
+            }
           ++stats.graphics;
           Append(mesh, s);
         }

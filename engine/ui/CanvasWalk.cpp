@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/ScreenTransition.h"
 
 namespace engine::ui {
 namespace {
@@ -58,6 +59,12 @@ void ApplyNodeSettings(WalkState& s) {
     s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
     s.interactable = s.interactable && g->interactable;
     s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+  }
+  // A panel fading between screens: drawn faded and moved; going away, it takes no input.
+  if (const ScreenTransition* t = s.node->GetComponent<ScreenTransition>(); t && t->Enabled() && t->Running()) {
+    s.alpha *= t->Opacity();
+    s.drawOffset = s.drawOffset + t->Offset() * s.xf.scale.x;
+    if (t->Hiding()) s.interactable = s.blocksRaycasts = false;
   }
 }
 

@@ -27,6 +27,9 @@ struct WalkState {
   bool blocksRaycasts = true;
   bool clipped = false;     // a mask above limits the node to `clip`
   Rect clip;                // screen pixels
+  // Drawn (not laid out or hit) at screen point p * drawScale + drawOffset: a pressed button's squash.
+  float drawScale = 1;
+  Vec2 drawOffset{0, 0};
 };
 
 // Active, enabled canvases of the scene that are not inside another canvas,

@@ -52,6 +52,7 @@ struct EventSystem::Fed {
   Vec2 steps;
   std::string text;
   Key key = Key::Enter;
+  KeyMods mods{};
 };
 
 struct EventSystem::Pointer {
@@ -110,7 +111,7 @@ void EventSystem::Scroll(Vec2 p, Vec2 steps) { fed_.push_back({FedKind::Scroll, 
 void EventSystem::TextInput(std::string utf8) {
   fed_.push_back({FedKind::Text, 0, {}, {}, std::move(utf8), Key::Enter});
 }
-void EventSystem::KeyDown(Key key) { fed_.push_back({FedKind::Key, 0, {}, {}, {}, key}); }
+void EventSystem::KeyDown(Key key, KeyMods mods) { fed_.push_back({FedKind::Key, 0, {}, {}, {}, key, mods}); }
 
 void EventSystem::ProcessEvents() {
   if (fed_.empty()) return;
@@ -133,7 +134,7 @@ void EventSystem::ProcessEvents() {
         if (PointerHandler* h = selected_.Get()) h->OnTextInput(e.text);
         break;
       case FedKind::Key:
-        if (PointerHandler* h = selected_.Get()) h->OnKeyDown(e.key);
+        if (PointerHandler* h = selected_.Get()) h->OnKeyDown(e.key, e.mods);
         break;
     }
   }

@@ -54,7 +54,7 @@ class EventSystem : public CloneableComponent<EventSystem> {
   void Scroll(Vec2 screen, Vec2 steps);
   // UTF-8 text typed (one key or a whole composition).
   void TextInput(std::string utf8);
-  void KeyDown(Key key);
+  void KeyDown(Key key, KeyMods mods = {});
 
   // Handles everything fed so far, in order. OnUpdate calls it; call it
   // directly for input outside the frame loop.

@@ -35,9 +35,9 @@ GlyphAtlas& GlyphAtlas::Shared() {
 
 void GlyphAtlas::Reset(int size) {
   width_ = height_ = size;
-  pixels_.assign(static_cast<size_t>(size) * size, 0);
+  pixels_.assign(static_cast<size_t>(size) * size * 4, 0);
   for (int y = 0; y < kSolidBlock; ++y)
-    for (int x = 0; x < kSolidBlock; ++x) pixels_[static_cast<size_t>(y) * width_ + x] = 255;
+    for (int x = 0; x < kSolidBlock; ++x) std::memset(&pixels_[(static_cast<size_t>(y) * width_ + x) * 4], 255, 4);
   shelfX_ = kSolidBlock + 1;
   shelfY_ = 0;
   shelfH_ = kSolidBlock;
@@ -61,9 +61,21 @@ bool GlyphAtlas::Allocate(int w, int h, int& x, int& y) {
 }
 
 void GlyphAtlas::Blit(int x, int y, int w, int h, const uint8_t* src, int pitch) {
+  for (int r = 0; r < h; ++r) {
+    uint8_t* d = pixels_.data() + (static_cast<size_t>(y + r) * width_ + x) * 4;
+    const uint8_t* row = src + static_cast<ptrdiff_t>(r) * pitch;
+    for (int c = 0; c < w; ++c, d += 4) {
+      d[0] = d[1] = d[2] = 255;
+      d[3] = row[c];
+    }
+  }
+  ++version_;
+}
+
+void GlyphAtlas::BlitRgba(int x, int y, int w, int h, const uint8_t* rgba) {
   for (int r = 0; r < h; ++r)
-    std::memcpy(pixels_.data() + static_cast<size_t>(y + r) * width_ + x, src + static_cast<ptrdiff_t>(r) * pitch,
-                static_cast<size_t>(w));
+    std::memcpy(pixels_.data() + (static_cast<size_t>(y + r) * width_ + x) * 4, rgba + static_cast<size_t>(r) * w * 4,
+                static_cast<size_t>(w) * 4);
   ++version_;
 }
 
@@ -107,8 +119,18 @@ std::string Font::FindDejaVuSans(bool bold) {
   return {};
 }
 
+std::string Font::FindSystemEmoji() {
+  std::error_code ec;
+  for (const char* p : {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "/usr/share/fonts/noto/NotoColorEmoji.ttf",
+                        "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf"})
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  return {};
+}
+
 std::shared_ptr<Font> Font::Default(bool bold) {
   static std::shared_ptr<Font> faces[2];
+  static std::shared_ptr<Font> emoji;
+  static bool emojiLooked = false;
   std::shared_ptr<Font>& f = faces[bold ? 1 : 0];
   if (!f) {
     std::string path = FindDejaVuSans(bold);
@@ -117,12 +139,50 @@ std::shared_ptr<Font> Font::Default(bool bold) {
                               " was not found (looked in $SLIMETOY_FONT_DIR and /usr/share/fonts/truetype/dejavu); "
                               "install the Debian package fonts-dejavu-core");
     f = Load(path);
+    if (!emojiLooked) {
+      emojiLooked = true;
+      if (std::string e = FindSystemEmoji(); !e.empty()) {
+        try {
+          emoji = Load(e);
+        } catch (const Error&) {
+          // No colour emoji then: they show as boxes, as before.
+        }
+      }
+    }
+    if (emoji) f->SetFallbacks({emoji});
   }
   return f;
 }
 
+void Font::SetFallbacks(std::vector<std::shared_ptr<Font>> faces) {
+  std::erase_if(faces, [this](const std::shared_ptr<Font>& p) { return !p || p.get() == this; });
+  fallbacks_ = std::move(faces);
+  glyphs_.clear();  // resolved glyphs may now come from another face
+}
+
+bool Font::HasGlyph(char32_t codePoint) const { return FT_Get_Char_Index(impl_->face, codePoint) != 0; }
+
+bool Font::IsColorBitmap() const {
+  const FT_Face face = impl_->face;
+  return FT_HAS_COLOR(face) && !FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0;
+}
+
 void Font::SetSize(int pixelSize) {
   if (pixelSize == currentSize_) return;
+  if (IsColorBitmap()) {
+    // Bitmap strikes come at fixed sizes: take the nearest at least as large
+    // (else the largest) and scale its pictures to the size asked for.
+    const FT_Face face = impl_->face;
+    int best = 0;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+      const FT_Pos ppem = face->available_sizes[i].y_ppem, bestPpem = face->available_sizes[best].y_ppem;
+      const FT_Pos want = static_cast<FT_Pos>(pixelSize) * 64;
+      if ((ppem >= want && (bestPpem < want || ppem < bestPpem)) || (bestPpem < want && ppem > bestPpem)) best = i;
+    }
+    if (FT_Select_Size(face, best) != 0) throw ArgumentError("Font " + path_ + " has no usable bitmap strike");
+    currentSize_ = pixelSize;
+    return;
+  }
   if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
     throw ArgumentError("Font " + path_ + " cannot be set to " + std::to_string(pixelSize) + " pixels");
   currentSize_ = pixelSize;
@@ -134,23 +194,43 @@ FontMetrics Font::Metrics(int pixelSize) {
   if (it != metrics_.end()) return it->second;
   SetSize(pixelSize);
   const FT_Size_Metrics& m = impl_->face->size->metrics;
+  // A strike's metrics are at the strike's size: bring them to the size asked for.
+  const float k = IsColorBitmap() && m.y_ppem > 0 ? static_cast<float>(pixelSize) / static_cast<float>(m.y_ppem) : 1.0f;
   FontMetrics fm;
-  fm.ascender = static_cast<float>(m.ascender) / 64.0f;
-  fm.descender = -static_cast<float>(m.descender) / 64.0f;
-  fm.lineHeight = static_cast<float>(m.height) / 64.0f;
+  fm.ascender = static_cast<float>(m.ascender) / 64.0f * k;
+  fm.descender = -static_cast<float>(m.descender) / 64.0f * k;
+  fm.lineHeight = static_cast<float>(m.height) / 64.0f * k;
   return metrics_.emplace(pixelSize, fm).first->second;
+}
+
+void Font::Place(int w, int h, int& x, int& y) {
+  GlyphAtlas& atlas = GlyphAtlas::Shared();
+  while (!atlas.Allocate(w, h, x, y)) {
+    if (atlas.Width() >= GlyphAtlas::kMaxSize) {
+      atlas.Reset(atlas.Width());  // full at the largest size: start over
+    } else {
+      atlas.Reset(atlas.Width() * 2);
+    }
+    glyphs_.clear();  // every place changed; the caller's glyph is re-added below
+    own_.clear();
+    glyphsGeneration_ = atlas.Generation();
+  }
 }
 
 void Font::Rasterise(char32_t cp, int pixelSize, Glyph& out) {
   SetSize(pixelSize);
   FT_Face face = impl_->face;
   FT_UInt index = FT_Get_Char_Index(face, cp);
-  // Light hinting: sharp horizontal stems, shapes kept true to the design.
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0 &&
-      FT_Load_Glyph(face, 0, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
-    out = {};
+  out = {};
+  out.face = this;
+  if (IsColorBitmap()) {
+    RasteriseColor(index, pixelSize, out);
     return;
   }
+  // Light hinting: sharp horizontal stems, shapes kept true to the design.
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0 &&
+      FT_Load_Glyph(face, 0, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    return;
   const FT_GlyphSlot g = face->glyph;
   const FT_Bitmap& bm = g->bitmap;
   out.width = static_cast<int>(bm.width);
@@ -159,40 +239,104 @@ void Font::Rasterise(char32_t cp, int pixelSize, Glyph& out) {
   out.bearingY = g->bitmap_top;
   out.advance = static_cast<float>(g->advance.x) / 64.0f;
   if (out.width == 0 || out.height == 0) return;
-  GlyphAtlas& atlas = GlyphAtlas::Shared();
   int x = 0, y = 0;
-  while (!atlas.Allocate(out.width, out.height, x, y)) {
-    if (atlas.Width() >= GlyphAtlas::kMaxSize) {
-      atlas.Reset(atlas.Width());  // full at the largest size: start over
-    } else {
-      atlas.Reset(atlas.Width() * 2);
-    }
-    glyphs_.clear();  // every place changed; the caller's glyph is re-added below
-    glyphsGeneration_ = atlas.Generation();
-  }
+  Place(out.width, out.height, x, y);
   out.atlasX = x;
   out.atlasY = y;
-  atlas.Blit(x, y, out.width, out.height, bm.buffer, bm.pitch);
+  GlyphAtlas::Shared().Blit(x, y, out.width, out.height, bm.buffer, bm.pitch);
+}
+
+void Font::RasteriseColor(unsigned index, int pixelSize, Glyph& out) {
+  FT_Face face = impl_->face;
+  if (FT_Load_Glyph(face, index, FT_LOAD_COLOR) != 0) return;
+  const FT_GlyphSlot g = face->glyph;
+  const FT_Bitmap& bm = g->bitmap;
+  const float k = face->size->metrics.y_ppem > 0
+                      ? static_cast<float>(pixelSize) / static_cast<float>(face->size->metrics.y_ppem)
+                      : 1.0f;
+  out.color = true;
+  out.advance = static_cast<float>(g->advance.x) / 64.0f * k;
+  if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) return;
+  const int sw = static_cast<int>(bm.width), sh = static_cast<int>(bm.rows);
+  const int w = std::max(1, static_cast<int>(std::lround(sw * k))), h = std::max(1, static_cast<int>(std::lround(sh * k)));
+  out.width = w;
+  out.height = h;
+  out.bearingX = static_cast<int>(std::lround(g->bitmap_left * k));
+  out.bearingY = static_cast<int>(std::lround(g->bitmap_top * k));
+  // Area average of the premultiplied strike picture, then straight RGBA.
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
+      float b = 0, gr = 0, r = 0, a = 0;
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(sy) * bm.pitch;
+        for (int sx = x0; sx < x1; ++sx) {
+          b += row[sx * 4 + 0];
+          gr += row[sx * 4 + 1];
+          r += row[sx * 4 + 2];
+          a += row[sx * 4 + 3];
+        }
+      }
+      uint8_t* d = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+      if (a <= 0) continue;
+      auto channel = [&](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f / a), 0L, 255L)); };
+      d[0] = channel(r);
+      d[1] = channel(gr);
+      d[2] = channel(b);
+      d[3] = static_cast<uint8_t>(std::lround(a / static_cast<float>((x1 - x0) * (y1 - y0))));
+    }
+  }
+  int x = 0, y = 0;
+  Place(w, h, x, y);
+  out.atlasX = x;
+  out.atlasY = y;
+  GlyphAtlas::Shared().BlitRgba(x, y, w, h, rgba.data());
+}
+
+void Font::CheckGeneration() {
+  // Another font may have grown the shared atlas: this font's places are gone too.
+  if (glyphsGeneration_ != GlyphAtlas::Shared().Generation()) {
+    glyphs_.clear();
+    own_.clear();
+    glyphsGeneration_ = GlyphAtlas::Shared().Generation();
+  }
+}
+
+const Glyph& Font::OwnGlyph(char32_t codePoint, int pixelSize) {
+  CheckGeneration();
+  const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codePoint;
+  auto it = own_.find(key);
+  if (it != own_.end()) return it->second;
+  Glyph g;
+  Rasterise(codePoint, pixelSize, g);
+  return own_.emplace(key, g).first->second;
 }
 
 const Glyph& Font::GetGlyph(char32_t codePoint, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-  // Another font may have grown the shared atlas: this font's places are gone too.
-  if (glyphsGeneration_ != GlyphAtlas::Shared().Generation()) {
-    glyphs_.clear();
-    glyphsGeneration_ = GlyphAtlas::Shared().Generation();
-  }
+  CheckGeneration();
   const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codePoint;
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
-  Rasterise(codePoint, pixelSize, g);
+  Font* from = this;
+  if (!HasGlyph(codePoint))
+    for (const auto& f : fallbacks_)
+      if (f->HasGlyph(codePoint)) {
+        from = f.get();
+        break;
+      }
+  g = from->OwnGlyph(codePoint, pixelSize);
+  CheckGeneration();  // rasterising may have started the atlas over
   return glyphs_.emplace(key, g).first->second;
 }
 
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) {
   FT_Face face = impl_->face;
   if (!FT_HAS_KERNING(face)) return 0;
+  if (!fallbacks_.empty() && (!HasGlyph(left) || !HasGlyph(right))) return 0;
   SetSize(std::clamp(pixelSize, 1, kMaxPixelSize));
   FT_Vector k{};
   if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &k) != 0)

@@ -18,6 +18,7 @@ struct GraphicContext {
   Rect rect;      // screen pixels, node scales included
   CanvasXf xf;    // the node's layout space to screen pixels
   float alpha;    // product of the canvas group alphas above
+  Rect visible{-1e9f, -1e9f, 2e9f, 2e9f};  // what of the screen can show it (masks above), pixels
 };
 
 class Graphic : public CloneableComponent<Graphic> {

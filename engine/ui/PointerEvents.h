@@ -10,8 +10,15 @@
 
 namespace engine::ui {
 
-// Keys the interface reacts to (the platform maps its key codes onto these).
-enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Up, Down };
+// Keys the interface reacts to (the platform maps its key codes onto these;
+// the last four are the platform's shortcuts: Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V).
+enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Up, Down, SelectAll, Copy, Cut, Paste };
+
+// Modifiers held with a key: Shift extends a selection, word moves by words (Ctrl).
+struct KeyMods {
+  bool shift = false;
+  bool word = false;
+};
 
 struct PointerEventData {
   int pointerId = 0;
@@ -50,7 +57,7 @@ class PointerHandler {
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
   virtual void OnTextInput(std::string_view) {}
-  virtual void OnKeyDown(Key) {}
+  virtual void OnKeyDown(Key, KeyMods) {}
   // True while the selected handler wants typed text (the platform turns on text input).
   virtual bool WantsTextInput() const { return false; }
 };

@@ -154,18 +154,22 @@ void ScrollView::OnScroll(PointerEventData& e) {
   RectTransform* c = Content();
   if (!c || !IsActiveAndEnabled()) return;
   velocity_ = {0, 0};
-  Vec2 d = e.scrollDelta;
-  d.y = -d.y;  // wheel up shows what is above: content moves down
+  const Vec2 steps = e.scrollDelta;
+  // Wheel up shows what is above (content moves down); a tilt to the right
+  // shows what is to the right (content moves left).
+  Vec2 d{-steps.x, -steps.y};
   if (vertical && !horizontal) {
-    if (std::fabs(d.x) > std::fabs(d.y)) d.y = d.x;
+    if (std::fabs(steps.x) > std::fabs(steps.y)) d.y = steps.x;
     d.x = 0;
   }
   if (horizontal && !vertical) {
-    if (std::fabs(d.y) > std::fabs(d.x)) d.x = d.y;
+    // The plain wheel runs along a sideways list: down shows what comes next (to the right).
+    if (std::fabs(steps.y) > std::fabs(steps.x)) d.x = steps.y;
     d.y = 0;
   }
   Vec2 pos = c->anchoredPosition + d * scrollSensitivity;
-  if (movementType == MovementType::Clamped) pos += OutOfBounds(pos - c->anchoredPosition);
+  // The wheel stops at the ends rather than pulling past them.
+  if (movementType != MovementType::Unrestricted) pos += OutOfBounds(pos - c->anchoredPosition);
   MoveContentTo(pos);
 }
 

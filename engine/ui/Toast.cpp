@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -80,16 +81,44 @@ void Toast::Build() {
   label_->raycastTarget = false;
 }
 
+Rect Toast::Band() const {
+  // The last active band in drawing order: a dialog's over the screen's below it.
+  Rect band{};
+  bool found = false;
+  for (const Canvas* c : CanvasesBottomFirst(Node().GetScene())) {
+    if (&c->Node() == &Node()) continue;
+    WalkCanvas(*c, [&](WalkState& s) {
+      if (s.node->Name() == kBandName) {
+        band = s.screen;
+        found = true;
+      }
+      return true;
+    });
+  }
+  return found ? band : Rect{};
+}
+
 void Toast::Fit() {
   const Canvas* canvas = Node().GetComponent<Canvas>();
   if (!canvas || !box_ || !label_) return;
   const Rect root = canvas->RootRect();
-  if (root == fittedRoot_ && message_ == fittedMessage_) return;
+  const Rect band = Band();
+  if (root == fittedRoot_ && message_ == fittedMessage_ && band == fittedBand_) return;
   fittedRoot_ = root;
   fittedMessage_ = message_;
-  const float widest = std::max(2 * kPadX + 1, std::min(kMaxWidth, root.width - 2 * kMargin));
+  fittedBand_ = band;
+  float widest = std::max(2 * kPadX + 1, std::min(kMaxWidth, root.width - 2 * kMargin));
+  const float k = canvas->ScaleFactor();
+  if (band.width > 0 && k > 0) widest = std::max(2 * kPadX + 1, std::min(widest, band.width / k));
   box_->sizeDelta.x = std::min(label_->PreferredWidth() + 2 * kPadX + 2, widest);
   box_->sizeDelta.y = label_->PreferredHeight() + 2 * kPadY;
+  // In the screen's toast band when it has one (so it covers no control), else above the bottom edge.
+  if (band.width > 0 && k > 0) {
+    box_->anchoredPosition = {(band.Center().x - root.width * k * 0.5f) / k,
+                              std::max(0.0f, band.Center().y / k - box_->sizeDelta.y * 0.5f)};
+  } else {
+    box_->anchoredPosition = {0, kBottom};
+  }
   Image* image = box_->Node().GetComponent<Image>();
   if (image) image->cornerRadius = std::min(box_->sizeDelta.y * 0.5f, 22.0f);
 }

@@ -3,6 +3,10 @@
 // seconds ("Screenshot saved to ~/Pictures/...", "Sound off"). It never takes
 // a touch: what lies below stays usable while it shows.
 //
+// Where: centred in the screen's toast band, the last active interface node
+// named "ToastBand" in drawing order (each screen keeps one clear of its
+// controls, so a toast covers none), else above the bottom edge.
+//
 // Toast::Show puts the message up in the active scene: the scene gets one
 // toast node (ToastOverlay, a canvas of its own with the highest sorting
 // order) on the first call, and every later call replaces the message and
@@ -29,6 +33,7 @@ class Text;
 class Toast : public CloneableComponent<Toast> {
  public:
   static constexpr const char* kNodeName = "ToastOverlay";
+  static constexpr const char* kBandName = "ToastBand";
   static constexpr float kDefaultSeconds = 3.0f;
   static constexpr int kSortingOrder = 30000;  // above every scene's canvases
 
@@ -53,7 +58,8 @@ class Toast : public CloneableComponent<Toast> {
 
  private:
   void Build();
-  void Fit();  // the box around the text, no wider than the screen
+  void Fit();  // the box around the text, no wider than the screen or the band
+  Rect Band() const;  // the screen's toast band, screen pixels (empty: none)
 
   std::string message_;
   float seconds_ = kDefaultSeconds;
@@ -62,6 +68,7 @@ class Toast : public CloneableComponent<Toast> {
   Text* label_ = nullptr;
   CanvasGroup* group_ = nullptr;
   Rect fittedRoot_{};  // canvas rectangle the box was last fitted to
+  Rect fittedBand_{};
   std::string fittedMessage_;
 };
 

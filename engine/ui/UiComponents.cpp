@@ -24,10 +24,12 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeAreaFitter.h"
+#include "engine/ui/ScreenTransition.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ShowcaseDemo.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine::ui {
@@ -167,24 +169,25 @@ void ApplyRect(RectTransform& rt, const Json& j) {
   if (j.contains("offsetMax")) rt.SetOffsetMax(json::GetVec2(j, "offsetMax", {}));
 }
 
+// Paddings and spacings are numbers or steps of the theme's spacing scale ("m").
 Padding ToPadding(const Json& j) {
-  if (j.is_number()) {
-    const float p = json::ToFloat(j, "padding");
+  if (j.is_number() || j.is_string()) {
+    const float p = ThemeValue(j, "padding", true);
     return {p, p, p, p};
   }
   if (j.is_array()) {
     if (j.size() != 4) throw FormatError("padding: expected [left, right, top, bottom]");
-    return {json::ToFloat(j[0], "padding"), json::ToFloat(j[1], "padding"), json::ToFloat(j[2], "padding"),
-            json::ToFloat(j[3], "padding")};
+    return {ThemeValue(j[0], "padding", true), ThemeValue(j[1], "padding", true), ThemeValue(j[2], "padding", true),
+            ThemeValue(j[3], "padding", true)};
   }
-  if (!j.is_object()) throw FormatError("padding: expected a number, a list or an object");
-  return {json::GetFloat(j, "left", 0), json::GetFloat(j, "right", 0), json::GetFloat(j, "top", 0),
-          json::GetFloat(j, "bottom", 0)};
+  if (!j.is_object()) throw FormatError("padding: expected a number, a spacing name, a list or an object");
+  auto side = [&](const char* key) { return j.contains(key) ? ThemeValue(j[key], key, true) : 0.0f; };
+  return {side("left"), side("right"), side("top"), side("bottom")};
 }
 
 void ApplyGroup(LayoutGroup& g, const Json& j) {
   if (const Json* p = Member(j, "padding")) g.padding = ToPadding(*p);
-  g.spacing = json::GetFloat(j, "spacing", g.spacing);
+  if (const Json* sp = Member(j, "spacing")) g.spacing = ThemeValue(*sp, "spacing", true);
   g.childAlignment = GetEnum<TextAnchor>(j, "childAlignment", g.childAlignment, kAnchors);
   g.childControlWidth = json::GetBool(j, "childControlWidth", g.childControlWidth);
   g.childControlHeight = json::GetBool(j, "childControlHeight", g.childControlHeight);
@@ -272,8 +275,10 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<Text>(n, j);
     ApplyGraphic(c, j);
     c.text = json::GetString(j, "text", c.text);
-    c.fontSize = json::GetFloat(j, "fontSize", c.fontSize);
+    if (const Json* size = Member(j, "fontSize")) c.fontSize = ThemeValue(*size, "fontSize", false);
     c.bold = json::GetBool(j, "bold", c.bold);
+    c.face = json::GetString(j, "font", c.face);
+    if (!c.face.empty()) Theme::Current().Face(c.face);  // an unknown face fails the load, not every frame
     c.alignment = GetEnum<TextAnchor>(j, "alignment", c.alignment, kAnchors);
     c.horizontalOverflow = GetEnum<HorizontalWrapMode>(j, "wrap", c.horizontalOverflow, {"Wrap", "Overflow"});
     c.verticalOverflow = GetEnum<VerticalWrapMode>(j, "verticalOverflow", c.verticalOverflow, {"Truncate", "Overflow"});
@@ -284,6 +289,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<Button>(n, j);
     ApplySelectable(c, j);
     c.onClickHandlers = Handlers(j, "onClick");
+    c.pressScale = json::GetFloat(j, "pressScale", c.pressScale);
     return c;
   });
   r.Register("Toggle", [](SceneNode& n, const Json& j) -> Component& {
@@ -321,8 +327,12 @@ void RegisterUiComponents(ComponentRegistry& r) {
     SetPath(c.textComponent, j, "textComponent");
     SetPath(c.placeholder, j, "placeholder");
     c.characterLimit = json::GetInt(j, "characterLimit", c.characterLimit);
+    SetPath(c.counter, j, "counter");
+    c.counterFrom = json::GetInt(j, "counterFrom", c.counterFrom);
     c.readOnly = json::GetBool(j, "readOnly", c.readOnly);
     c.caretColor = GetColor(j, "caretColor", c.caretColor);
+    c.selectionColor = GetColor(j, "selectionColor", c.selectionColor);
+    c.onPasteRefusedHandlers = Handlers(j, "onPasteRefused");
     c.caretBlinkRate = json::GetFloat(j, "caretBlinkRate", c.caretBlinkRate);
     c.SetTextWithoutNotify(json::GetString(j, "text", c.text()));
     c.onValueChangedHandlers = Handlers(j, "onValueChanged");
@@ -344,6 +354,12 @@ void RegisterUiComponents(ComponentRegistry& r) {
     return c;
   });
   r.Register("RectMask", [](SceneNode& n, const Json& j) -> Component& { return AddConfigured<RectMask>(n, j); });
+  r.Register("ScreenTransition", [](SceneNode& n, const Json& j) -> Component& {
+    auto& c = AddConfigured<ScreenTransition>(n, j);
+    c.seconds = json::GetFloat(j, "seconds", c.seconds);
+    c.slide = json::GetVec2(j, "slide", c.slide);
+    return c;
+  });
   r.Register("HorizontalLayoutGroup", [](SceneNode& n, const Json& j) -> Component& {
     auto& c = AddConfigured<HorizontalLayoutGroup>(n, j);
     ApplyGroup(c, j);

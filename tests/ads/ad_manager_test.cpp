@@ -4,6 +4,7 @@
 // stepped clock together.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -56,6 +57,10 @@ class AdManagerTest : public ::testing::Test {
   void SetUp() override {
     alertPart = PartFile("AlertPanel");
     adsPart = PartFile("Ads");
+    // The dialog's texts name the theme's sizes and faces: the temporary asset folder carries them.
+    engine::files::WriteAtomic(assets.File("Settings/Theme.json"),
+                               engine::files::ReadText(testsupport::AssetDir() + "/Settings/Theme.json"));
+    std::filesystem::create_directory_symlink(testsupport::AssetDir() + "/Fonts", assets.File("Fonts"));
     engine::Paths::SetAssetDir(assets.Path());
     engine::SceneManager::Reset();
     engine::Time::Reset();

@@ -202,6 +202,51 @@ TEST_F(ShowcaseTest, PulledPastTheEndTheListSpringsBack) {
   chips.StopMovement();
   EXPECT_LT(strip.anchoredPosition.x, before.x - 100);
   EXPECT_EQ(strip.anchoredPosition.y, before.y);
+
+  // The plain wheel runs along it: towards the user shows what comes next,
+  // away shows what came before, and it stops at the ends.
+  for (int i = 0; i < 90; ++i) uitest::Frame(*scene);
+  const float settled = strip.anchoredPosition.x;
+  es->Scroll(chip, {0, -1});
+  uitest::Frame(*scene);
+  EXPECT_NEAR(strip.anchoredPosition.x, settled - chips.scrollSensitivity, 0.5f);
+  es->Scroll(chip, {0, 1});
+  uitest::Frame(*scene);
+  EXPECT_NEAR(strip.anchoredPosition.x, settled, 0.5f);
+  es->Scroll(chip, {1, 0});  // a tilt to the right goes the same way
+  uitest::Frame(*scene);
+  EXPECT_NEAR(strip.anchoredPosition.x, settled - chips.scrollSensitivity, 0.5f);
+  for (int i = 0; i < 40; ++i) es->Scroll(chip, {0, 1});
+  uitest::Frame(*scene);
+  EXPECT_NEAR(chips.OutOfBounds().x, 0, 0.5f) << "the wheel does not pull past the start";
+  EXPECT_NEAR(chips.horizontalNormalizedPosition(), 0, 0.01f);
+  for (int i = 0; i < 400; ++i) es->Scroll(chip, {0, -1});
+  uitest::Frame(*scene);
+  EXPECT_NEAR(chips.OutOfBounds().x, 0, 0.5f) << "nor past the end";
+  EXPECT_NEAR(chips.horizontalNormalizedPosition(), 1, 0.01f);
+}
+
+TEST_F(ShowcaseTest, APressedButtonIsDrawnSquashedWithoutHoldingTheClickBack) {
+  Button& poke = Get<Button>("PokeButton");
+  auto p = Ptr();
+  const Vec2 c = CentreOf(*scene, "PokeButton");
+  // A press squashes the button a little, eased, and lets go at once on release:
+  // the click is not held back, and only the drawing changes.
+  const Rect rest = ScreenRectOf(poke.Node());
+  p.Down(c);
+  for (int i = 0; i < 6; ++i) uitest::Frame(*scene);
+  EXPECT_LT(poke.VisualScale(), 0.96f);
+  EXPECT_GT(poke.VisualScale(), poke.pressScale - 0.001f);
+  EXPECT_EQ(ScreenRectOf(poke.Node()), rest) << "the squash is drawn, not laid out";
+  auto squashed = Render("poke-pressed");
+  const int edge = static_cast<int>(rest.xMin() + rest.width * 0.015f), mid = static_cast<int>(rest.Center().y);
+  EXPECT_GT(uitest::Px(*squashed, edge, mid).g, 220) << "the drawn button is narrower than its rectangle";
+  const int before = demo->clicks;
+  p.Up(c);
+  EXPECT_EQ(demo->clicks, before + 1) << "the click comes with the release";
+  for (int i = 0; i < 12; ++i) uitest::Frame(*scene);
+  EXPECT_EQ(poke.VisualScale(), 1.0f);
+
 }
 
 TEST_F(ShowcaseTest, TogglesFireOnlyOnChangeAndTheGroupKeepsOneOn) {

@@ -1,4 +1,5 @@
-// slimetoy-sheet: the compositor of the contact sheets (scripts/contact_sheet.sh).
+// slimetoy-sheet: the compositor of the contact sheets (scripts/contact_sheet.sh,
+// scripts/screens.sh).
 //
 //   slimetoy-sheet OUT.png [--columns N] [--cell WxH] [--title TEXT] ITEM...
 //     ITEM is one cell or a new row:
@@ -6,6 +7,8 @@
 //       LABEL=PICTURE.png@INSET.png   ... with a small picture in its top corner
 //       LABEL=#RRGGBB[,#RRGGBB...]    colour swatches side by side
 //       --section TEXT                a heading; the next cell starts a new row
+//     --columns and --cell given between items change the grid from the next
+//     row on (a sheet of portrait and landscape screens, say).
 //   slimetoy-sheet --options CATALOGUE.json
 //     prints the workshop's options of a scene or scene part file, one a line:
 //     "proto|colour|deco|decocolour NAME LABEL PICTURE-or-#RRGGBB[,...]".
@@ -97,7 +100,7 @@ void Text(Image& dst, const std::string& text, int x, int baseline, int size, Rg
       for (int gx = 0; gx < g.width; ++gx) {
         int px = static_cast<int>(pen) + g.bearingX + gx, py = baseline - g.bearingY + gy;
         if (px < 0 || py < 0 || px >= dst.w || py >= dst.h) continue;
-        float a = atlas.Pixels()[static_cast<size_t>(g.atlasX + gx + (g.atlasY + gy) * atlas.Width())] / 255.0f;
+        float a = atlas.Pixels()[static_cast<size_t>(g.atlasX + gx + (g.atlasY + gy) * atlas.Width()) * 4 + 3] / 255.0f;
         Rgba& d = dst.At(px, py);
         d = Rgba::Lerp(d, c, a);
       }
@@ -149,6 +152,7 @@ struct Item {
   bool section = false;
   std::string label, picture, inset;
   std::vector<Rgba> swatches;
+  int columns = 0, cellW = 0, cellH = 0;  // the grid this item lies in
 };
 
 int Compose(const std::vector<std::string>& args) {
@@ -161,6 +165,7 @@ int Compose(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw engine::ArgumentError(a + " needs a value");
       return args[++i];
     };
+    // --columns and --cell between items change the grid from the next row on.
     if (a == "--columns") columns = std::max(1, std::stoi(next()));
     else if (a == "--cell") {
       const std::string& v = next();
@@ -169,11 +174,14 @@ int Compose(const std::vector<std::string>& args) {
       cellW = std::stoi(v.substr(0, x));
       cellH = std::stoi(v.substr(x + 1));
     } else if (a == "--title") title = next();
-    else if (a == "--section") items.push_back({true, next(), "", "", {}});
+    else if (a == "--section") items.push_back({true, next(), "", "", {}, columns, cellW, cellH});
     else {
       size_t eq = a.find('=');
       if (eq == std::string::npos) throw engine::ArgumentError("not LABEL=PICTURE or LABEL=#RRGGBB: " + a);
       Item it;
+      it.columns = columns;
+      it.cellW = cellW;
+      it.cellH = cellH;
       it.label = a.substr(0, eq);
       std::string v = a.substr(eq + 1);
       if (!v.empty() && v[0] == '#') {
@@ -198,25 +206,30 @@ int Compose(const std::vector<std::string>& args) {
     int x, y;
   };
   std::vector<Placed> placed;
-  int col = 0, y = headH;
+  int col = 0, y = headH, rowH = 0, width = pad + columns * (cellW + pad);
+  const Item* rowGrid = nullptr;  // the grid of the row being filled
   for (const Item& it : items) {
-    if (it.section) {
-      if (col > 0) y += cellH + label + pad;
+    const bool newGrid = rowGrid && (rowGrid->columns != it.columns || rowGrid->cellW != it.cellW);
+    if (it.section || newGrid || col == it.columns) {
+      y += rowH;
       col = 0;
+      rowH = 0;
+    }
+    if (it.section) {
       placed.push_back({&it, pad, y});
       y += sectionH;
+      rowGrid = nullptr;
       continue;
     }
-    if (col == columns) {
-      col = 0;
-      y += cellH + label + pad;
-    }
-    placed.push_back({&it, pad + col * (cellW + pad), y});
+    placed.push_back({&it, pad + col * (it.cellW + pad), y});
+    rowGrid = &it;
+    rowH = std::max(rowH, it.cellH + label + pad);
+    width = std::max(width, pad + it.columns * (it.cellW + pad));
     ++col;
   }
-  if (col > 0) y += cellH + label + pad;
+  y += rowH;
   const Rgba paper{0.97f, 0.96f, 0.99f, 1}, ink{0.24f, 0.2f, 0.33f, 1}, frame{0.86f, 0.83f, 0.93f, 1};
-  Image sheet(pad + columns * (cellW + pad), y, paper);
+  Image sheet(width, y, paper);
   if (!title.empty()) Text(sheet, title, pad, 34, 24, ink, sheet.w - 2 * pad);
   for (const Placed& p : placed) {
     const Item& it = *p.item;
@@ -224,20 +237,20 @@ int Compose(const std::vector<std::string>& args) {
       Text(sheet, it.label, p.x, p.y + 28, 20, ink, sheet.w - 2 * pad);
       continue;
     }
-    Rect(sheet, p.x - 1, p.y - 1, cellW + 2, cellH + 2, frame);
-    Rect(sheet, p.x, p.y, cellW, cellH, {1, 1, 1, 1});
+    Rect(sheet, p.x - 1, p.y - 1, it.cellW + 2, it.cellH + 2, frame);
+    Rect(sheet, p.x, p.y, it.cellW, it.cellH, {1, 1, 1, 1});
     if (!it.swatches.empty()) {
-      int n = static_cast<int>(it.swatches.size()), sw = (cellW - 2 * pad) / n;
-      for (int k = 0; k < n; ++k) Rect(sheet, p.x + pad + k * sw, p.y + pad, sw - 4, cellH - 2 * pad, it.swatches[static_cast<size_t>(k)]);
+      int n = static_cast<int>(it.swatches.size()), sw = (it.cellW - 2 * pad) / n;
+      for (int k = 0; k < n; ++k) Rect(sheet, p.x + pad + k * sw, p.y + pad, sw - 4, it.cellH - 2 * pad, it.swatches[static_cast<size_t>(k)]);
     } else {
-      Place(sheet, Read(it.picture), p.x, p.y, cellW, cellH);
+      Place(sheet, Read(it.picture), p.x, p.y, it.cellW, it.cellH);
       if (!it.inset.empty()) {
-        int s = std::min(cellW, cellH) * 2 / 5;
+        int s = std::min(it.cellW, it.cellH) * 2 / 5;
         Rect(sheet, p.x + 4, p.y + 4, s, s, {1, 1, 1, 1});
         Place(sheet, Read(it.inset), p.x + 4, p.y + 4, s, s);
       }
     }
-    Text(sheet, it.label, p.x + 2, p.y + cellH + 18, 14, ink, cellW - 4);
+    Text(sheet, it.label, p.x + 2, p.y + it.cellH + 18, 14, ink, it.cellW - 4);
   }
   auto tex = std::make_shared<engine::Texture2D>(sheet.w, sheet.h, false);
   std::vector<Rgba> rows(sheet.px.size());
