@@ -75,6 +75,9 @@ void CreateDirectories(const std::string& path);
 bool Remove(const std::string& path);
 // Whether `path` names a regular file itself (a link to one is not).
 bool IsRegularFileNoFollow(const std::string& path);
+// Whether files can be made in the folder `path` (it exists, and neither
+// its permissions nor a read-only file system forbid it). Writes nothing.
+bool IsWritableFolder(const std::string& path);
 // Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
 std::vector<std::string> ListFiles(const std::string& dir);
 // "a" + "b" -> "a/b" (no doubled separator).
