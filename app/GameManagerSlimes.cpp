@@ -173,7 +173,7 @@ bool GameManager::InitSlimeAndSave(const std::string& label) {
     engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
     engine::ui::Toast::Show(GetScene(),
                             "Your slime could not be saved (" + SaveFailureReason(e) +
-                                "). Make some room, then press Done to try again.",
+                                "). It is still here: make some room, then try again.",
                             SAVE_NOTE_SECONDS);
     return false;
   }

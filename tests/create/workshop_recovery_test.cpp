@@ -259,7 +259,7 @@ TEST_F(WorkshopRecovery, ASaveThatFailsLeavesNothingSaysSoAndDoneWorksAgainOnceT
     const engine::ui::Toast* toast = engine::ui::Toast::Find(engine::SceneManager::ActiveScene());
     ASSERT_TRUE(toast && toast->Showing());
     EXPECT_EQ(toast->Message(),
-              "Your slime could not be saved (no space left on device). Make some room, then press Done to try again.");
+              "Your slime could not be saved (no space left on device). It is still here: make some room, then try again.");
     EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The new slime could not be saved: "));
     EXPECT_TRUE(NoUserSlimes(data.Path()));
     EXPECT_TRUE(fs::is_empty(data.File("Icons")));
