@@ -235,6 +235,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool MayBeWriteInProgress(long pid, const std::string& path) {
+  std::error_code ec;
+  const fs::directory_entry entry(path, ec);
+  return !ec && MayBeInProgress(pid, entry);
+}
+
 std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth) {
   std::vector<std::string> removed;
   RemoveLeftovers(dir, maxDepth, removed);
