@@ -67,6 +67,21 @@ class WorkshopRecovery : public WorkshopRun {
   }
 };
 
+// A first launch's drag, then Classic and no colour (run ahead with the
+// shortcut held): the decoration row is up.
+Steps UpToDecorations() {
+  Steps s;
+  s.FirstDrag()
+      .Enter()
+      .Click("CreateProtoButton-Classic")
+      .Expect({{"active", "CreateColorPanel"}}, 60)
+      .Wait(3)
+      .Click("CreateProtoColorButton-ColorNone")
+      .Expect({{"active", "CreateChildrenPanel"}}, 10)
+      .Wait(3);
+  return s;
+}
+
 struct StirStage {
   const char* name;
   State stir;
@@ -181,17 +196,8 @@ class DamagedDecoration : public WorkshopRecovery, public ::testing::WithParamIn
 
 TEST_P(DamagedDecoration, LogsTheErrorStaysInTheStageAndAnotherDecorationFinishes) {
   HoldShortcut(true);
-  Steps s;
-  s.FirstDrag()
-      .Enter()
-      .Click("CreateProtoButton-Classic")
-      .Expect({{"active", "CreateColorPanel"}}, 60)
-      .Wait(3)
-      .Click("CreateProtoColorButton-ColorNone")
-      .Expect({{"active", "CreateChildrenPanel"}}, 10)
-      .Wait(3)
-      .Click("CreateDecoButton-Stars")
-      .Wait(3);
+  Steps s = UpToDecorations();
+  s.Click("CreateDecoButton-Stars").Wait(3);
   Play(s);
   EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The handler \"DataCreator.OnCreateChildren\" failed"))
       << "the error is logged with the handler's name";
@@ -226,16 +232,8 @@ INSTANTIATE_TEST_SUITE_P(TruncatedAndMissing, DamagedDecoration, ::testing::Bool
 // done saves it once the disk has room (under the name the failed save had).
 TEST_F(WorkshopRecovery, ASaveThatFailsLeavesNothingSaysSoAndDoneWorksAgainOnceTheDiskHasRoom) {
   HoldShortcut(true);
-  Steps s;
-  s.FirstDrag()
-      .Enter()
-      .Click("CreateProtoButton-Classic")
-      .Expect({{"active", "CreateColorPanel"}}, 60)
-      .Wait(3)
-      .Click("CreateProtoColorButton-ColorNone")
-      .Expect({{"active", "CreateChildrenPanel"}}, 10)
-      .Wait(3)
-      .Click("CreateDecoButton-ChildDecoNone")
+  Steps s = UpToDecorations();
+  s.Click("CreateDecoButton-ChildDecoNone")
       .Expect({{"active", "CreateLabelPanel"}}, 30)
       .Click("CreateLabelOkButton")  // the first creation's label, "My First Slime"
       .Expect({{"active", "CreateDonePanel"}})
@@ -291,16 +289,7 @@ TEST_F(WorkshopRecovery, ASaveThatFailsLeavesNothingSaysSoAndDoneWorksAgainOnceT
 // Lerp(0.4, 1, (childScale - 1) / 5), with one shadow under it.
 TEST_F(WorkshopRecovery, PreviewsShowTheDecorationsSizeWithOneShadowEach) {
   HoldShortcut(true);
-  Steps s;
-  s.FirstDrag()
-      .Enter()
-      .Click("CreateProtoButton-Classic")
-      .Expect({{"active", "CreateColorPanel"}}, 60)
-      .Wait(3)
-      .Click("CreateProtoColorButton-ColorNone")
-      .Expect({{"active", "CreateChildrenPanel"}}, 10)
-      .Wait(3);
-  Play(s);
+  Play(UpToDecorations());
   // Pearls sits beyond the row's visible part: chosen as its button would.
   auto* button = slimetoy::CommonUtils::DeepChild<slimetoy::UIElementButton>(Creator().MainPanel, "CreateDecoButton-Pearls");
   ASSERT_NE(button, nullptr);
