@@ -222,8 +222,11 @@ std::optional<int> LoadScript(RunState& r) {
 // The window (or the headless frame) and its keys; no window becomes the demo.
 std::optional<int> OpenMainLoop(RunState& r) {
   // Saves cut short by a killed process (slimes, icons, preferences) leave
-  // temporary files; the files they were to replace are intact.
+  // temporary files; the files they were to replace are intact. A user
+  // slime's set whose save was cut short is then finished or taken away
+  // whole, before the gallery lists the user's slimes.
   engine::files::RemoveInterruptedWrites(engine::Paths::UserDataDir());
+  DataStorage::RecoverInterruptedSaves();
 
   engine::MainLoopSettings settings;
   settings.headless = r.cl.headless;

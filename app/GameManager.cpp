@@ -35,6 +35,7 @@
 #include "engine/ui/Handlers.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Toast.h"
 #include "gallery/UIGallery.h"
 #include "sim/SlimeSimulation.h"
 #include "util/CommonUtils.h"
@@ -230,8 +231,7 @@ void GameManager::CreateFromScene() {
   sim.slimelight = slimelight;
   sim.SlimeChildren = SlimeChildren;
 
-  engine::files::CreateDirectories(DataStorage::GetPersistentFilePath());
-  engine::files::CreateDirectories(DataStorage::GetPersistentIconPath());
+  canSave_ = PrepareUserFolders();
 
   if (!engine::Prefs::HasKey("FirstRunTime")) {
     isFirstRun = true;
@@ -244,6 +244,26 @@ void GameManager::CreateFromScene() {
     firstRunTime = engine::DateTime::UtcNow();
   }
   RegisterHandlers();
+}
+
+bool GameManager::PrepareUserFolders() {
+  const std::string data = engine::Paths::UserDataDir();
+  const std::string slimes = DataStorage::GetPersistentFilePath();
+  const std::string icons = DataStorage::GetPersistentIconPath();
+  try {
+    engine::files::CreateDirectories(slimes);
+    engine::files::CreateDirectories(icons);
+  } catch (const engine::IoError& e) {
+    // A read-only folder still plays: what it holds is read, nothing is written.
+    engine::log::Warning(std::string("The user data folder takes no saves: ") + e.what());
+    return false;
+  }
+  for (const std::string& folder : {data, slimes, icons})
+    if (!engine::files::IsWritableFolder(folder)) {
+      engine::log::Warning("The user data folder takes no saves: " + folder + " is read-only");
+      return false;
+    }
+  return true;
 }
 
 void GameManager::RegisterHandlers() {
@@ -300,6 +320,7 @@ void GameManager::OnStart() {
   SetMenuState();
   StartTask(InitApp(*this), "InitApp");
   mViewMode = SlimeViewMode::FullScreen;
+  if (!canSave_) engine::ui::Toast::Show(GetScene(), READ_ONLY_NOTE, SAVE_NOTE_SECONDS);
 }
 
 // --- App state, view mode, panels --------------------------------------------------

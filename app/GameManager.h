@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -228,12 +229,26 @@ class GameManager : public engine::Component, public SlimeHost {
 
   // --- Saving ----------------------------------------------------------------------
   // Saves the live slime as a new user slime with its icon and, when
-  // `label` is not blank, its label beside it (SlimeLabel); counts the
-  // creation ("CreateDone") and rebuilds the gallery's list. Each call that
-  // follows an earlier save takes a name of its own, so no creation ever
-  // replaces another's files.
-  void InitSlimeAndSave(const std::string& label = {});
-  void TempSaveSlime() { InitSlimeAndSave(); }
+  // `label` is not blank, its label beside it (SlimeLabel), all three or
+  // none (DataStorage::SaveSlimeSet); counts the creation ("CreateDone") and
+  // rebuilds the gallery's list. Each call that follows an earlier save
+  // takes a name of its own, so no creation ever replaces another's files.
+  // A save that fails (a full disk, a read-only data folder) leaves nothing
+  // on disk, says why in a toast and returns false; the count, the gallery
+  // and the name stay, so the next call tries the same slime again.
+  bool InitSlimeAndSave(const std::string& label = {});
+  bool TempSaveSlime() { return InitSlimeAndSave(); }
+  // Whether the user data folder takes saves; a read-only one is found at
+  // start-up: the toy plays, kept icons stay in memory, and every save is
+  // refused with READ_ONLY_NOTE on screen.
+  bool CanSave() const { return canSave_; }
+  static constexpr const char* READ_ONLY_NOTE =
+      "This data folder is read-only: play as you like, but nothing can be saved.";
+  // How long a toast about saving stays (long enough to read twice).
+  static constexpr float SAVE_NOTE_SECONDS = 6.0f;
+  // A save's failure in a few words for the screen ("no space left on
+  // device"): the reason at the end of the error's message, without paths.
+  static std::string SaveFailureReason(const std::exception& error);
   // A name for a new user slime (DataStorage::CreateUserFname) that no slime
   // or icon file of the user's has yet.
   static std::string NewUserSlimeName();
@@ -254,8 +269,13 @@ class GameManager : public engine::Component, public SlimeHost {
   void OnDeleteSlimeClick(const DataUIElement& slimeElement);
   // The confirmed delete: files removed, "slimeName" back to Slime1, the
   // gallery rebuilt and shown. The live slime stays until another is picked.
+  // With a read-only data folder nothing is removed: the dialog closes and
+  // READ_ONLY_NOTE shows.
   void OnDeleteOk(const DataUIElement& slime);
-  // Removes the user icon, the user slime file and its label of slime.name when they exist.
+  // Removes the user icon, the user slime file and its label of slime.name
+  // when they exist: any name the gallery lists from the folder ("." and ".."
+  // too, whose files are "..sdata" and "...sdata"); a name with "/" or NUL,
+  // which would lead elsewhere, is refused with an error logged.
   void DeleteSlime(const DataUIElement& slime);
 
   // --- Menu handlers ---------------------------------------------------------------
@@ -322,6 +342,10 @@ class GameManager : public engine::Component, public SlimeHost {
   bool handlersRegistered_ = false;
   // The name the last InitSlimeAndSave gave: the next creation needs another.
   std::optional<std::string> savedCreationName_;
+  bool canSave_ = true;  // false for a read-only user data folder
+  // The user's slime and icon folders made when missing; false when they,
+  // or the data folder, cannot take files.
+  static bool PrepareUserFolders();
 };
 
 }  // namespace slimetoy

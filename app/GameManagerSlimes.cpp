@@ -5,6 +5,7 @@
 #include <uuid/uuid.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -30,6 +31,7 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Toast.h"
 #include "gallery/UIGallery.h"
 #include "util/CommonUtils.h"
 
@@ -41,6 +43,14 @@ namespace {
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// A slime name whose files ("NAME.sdata", "NAME.jpg") are entries of the
+// user's own folders: no "/" or NUL. Such a name followed by an extension
+// is never "." or "..", so "." and ".." and names with a backslash, which
+// the gallery lists from the folder like any other, can be deleted too.
+bool NamesFilesInUserFolders(std::string_view name) {
+  return !name.empty() && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 // A name that can stand as a shipped slime's file name and as one line of
@@ -145,17 +155,27 @@ engine::FrameTask GameManager::WaitForChangeSlime(int maxWait) {
 
 // --- Saving ----------------------------------------------------------------------
 
-void GameManager::InitSlimeAndSave(const std::string& label) {
+bool GameManager::InitSlimeAndSave(const std::string& label) {
+  if (!canSave_) {
+    engine::log::Warning("The new slime was not saved: the user data folder is read-only");
+    engine::ui::Toast::Show(GetScene(), READ_ONLY_NOTE, SAVE_NOTE_SECONDS);
+    return false;
+  }
   // A creation after an earlier one in the same run gets a name of its own
-  // (never the earlier one's files); a name typed on the developer panel stays.
+  // (never the earlier one's files); a name typed on the developer panel
+  // stays, and so does the name of a save that failed, for its retry.
   if (!slimeName || slimeName == savedCreationName_) slimeName = NewUserSlimeName();
-  const std::string path = DataStorage::GetPersistentFname(*slimeName);
-  DataStorage::Save(path, Sim());
-  SaveIcon(DataStorage::GetPersistentIconFname(*slimeName));
+  std::string path;
   try {
-    SlimeLabel::Save(*slimeName, label);
+    path = DataStorage::SaveSlimeSet(*slimeName, MainData(Sim()), SlimeIconJpeg(), label);
   } catch (const engine::Error& e) {
-    engine::log::Error("The label of " + *slimeName + " was not saved: " + e.what());  // the slime itself was
+    // Nothing of it is on disk: the gallery, the count and the name stay as they were.
+    engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
+    engine::ui::Toast::Show(GetScene(),
+                            "Your slime could not be saved (" + SaveFailureReason(e) +
+                                "). It is still here: make some room, then try again.",
+                            SAVE_NOTE_SECONDS);
+    return false;
   }
   savedCreationName_ = slimeName;
   // A finished creation ends the onboarding's pointing at the create button.
@@ -163,6 +183,18 @@ void GameManager::InitSlimeAndSave(const std::string& label) {
   engine::Prefs::Save();
   if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
   engine::log::Info("Saved slime to: " + path);
+  return true;
+}
+
+std::string GameManager::SaveFailureReason(const std::exception& error) {
+  // Messages end in the system's reason ("Cannot write PATH: No space left on device").
+  std::string text = error.what();
+  const size_t colon = text.rfind(": ");
+  std::string reason = colon == std::string::npos ? text : text.substr(colon + 2);
+  if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+      std::islower(static_cast<unsigned char>(reason[1])))
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
 }
 
 std::string GameManager::NewUserSlimeName() {
@@ -201,11 +233,10 @@ std::shared_ptr<engine::Texture2D> GameManager::GetSlimeIconTexture() {
   const bool user =
       engine::files::Exists(userIcon) && engine::files::Exists(DataStorage::GetPersistentFname(name));
   const std::string path = user ? userIcon : DataStorage::GetAssetIconFname(name);
-  commonutils_io::ReadResult read = CommonUtils::ReadFromFile(path);
-  std::shared_ptr<engine::Texture2D> image = read.Ok() ? read.Image() : nullptr;
-  if (!image)
-    engine::log::Warning("Error loading icon file - " + path + ": " + (read.Ok() ? "not a PNG or JPEG image" : read.error));
-  return image;
+  // Within the icon budgets, as the gallery reads icons.
+  DataStorage::IconImage icon = DataStorage::ReadIconImage(path);
+  if (!icon.image) engine::log::Warning("Error loading icon file - " + path + ": " + icon.error);
+  return icon.image;
 }
 
 // --- Deleting --------------------------------------------------------------------
@@ -224,6 +255,12 @@ void GameManager::OnDeleteSlimeClick(const DataUIElement& slimeElement) {
 }
 
 void GameManager::OnDeleteOk(const DataUIElement& slime) {
+  if (!canSave_) {
+    // Nothing can be removed from a read-only folder: the slime stays, and the user knows why.
+    CommonUtils::SetActive(DeletePanel.Get(), false);
+    engine::ui::Toast::Show(GetScene(), READ_ONLY_NOTE, SAVE_NOTE_SECONDS);
+    return;
+  }
   DeleteSlime(slime);
   CommonUtils::SetActive(DeletePanel.Get(), false);
   engine::Prefs::SetString("slimeName", DEFAULT_SLIME_NAME);
@@ -235,7 +272,7 @@ void GameManager::OnDeleteOk(const DataUIElement& slime) {
 
 void GameManager::DeleteSlime(const DataUIElement& slime) {
   // Only a file of the user's folders, never a path that leads out of them.
-  if (!IsPlainFileName(slime.name)) {
+  if (!NamesFilesInUserFolders(slime.name)) {
     engine::log::Error("Refused to delete the slime \"" + slime.name + "\": not a slime file name");
     return;
   }

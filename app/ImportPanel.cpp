@@ -114,14 +114,20 @@ bool ImportPanel::Paste() {
 std::string ImportPanel::Keep() {
   GameManager* gm = GameManager::Instance();
   if (!gm || !previewShown_ || !check_.Ok()) return "";
+  if (!gm->CanSave()) {
+    engine::log::Warning("The imported slime was not saved: the user data folder is read-only");
+    Say(GameManager::READ_ONLY_NOTE);
+    return "";
+  }
   const std::string name = GameManager::NewUserSlimeName();
-  const std::string path = DataStorage::GetPersistentFname(name);
+  std::string path;
   try {
-    // The icon first: a slime file is written only with its picture ready.
-    DataStorage::Save(path, *check_.data, gm->SlimeIconJpeg());
+    // The slime file, its icon and its label (none) appear together or not at all.
+    path = DataStorage::SaveSlimeSet(name, *check_.data, gm->SlimeIconJpeg(), "");
   } catch (const std::exception& e) {
-    engine::log::Error("Cannot save the imported slime to " + path + ": " + e.what());
-    Say(std::string("Cannot save it: ") + e.what());
+    // Nothing is on disk; the string, its preview and Keep stay for another try.
+    engine::log::Error("Cannot save the imported slime " + name + ": " + e.what());
+    Say("Cannot save it (" + GameManager::SaveFailureReason(e) + "). Make some room, then press Keep again.");
     return "";
   }
   engine::log::Info("Imported slime saved to: " + path);

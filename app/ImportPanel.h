@@ -40,8 +40,10 @@ class ImportPanel : public engine::Component {
   // The Paste button: the clipboard's text into the field, then Preview.
   // False with a message when there is no clipboard or it holds no text.
   bool Paste();
-  // The Keep button: the previewed slime saved as a new user slime; its name,
-  // or "" when nothing passed the check (or the save failed: message shown).
+  // The Keep button: the previewed slime saved as a new user slime (slime
+  // file and icon together or not at all); its name, or "" when nothing
+  // passed the check, or the save failed or the data folder is read-only
+  // (the message says so, and the string and Keep stay for another try).
   std::string Keep();
   // The Cancel button: closes the panel (the remembered slime comes back).
   void Cancel();

@@ -92,11 +92,11 @@ std::string StateName(const Json& j, const char* key, const std::array<std::stri
 
 InputScript::Check InputScript::ParseCheck(const Json& j, const std::string& what, int number) {
   if (!j.is_object()) Fail(what, number, "\"expect\" needs an object such as {\"active\": \"MainMenu\"}");
-  static constexpr std::array<std::pair<const char*, Subject>, 12> kSubjects{{
+  static constexpr std::array<std::pair<const char*, Subject>, 13> kSubjects{{
       {"active", Subject::Active}, {"inactive", Subject::Inactive}, {"text", Subject::Text},
       {"pref", Subject::Pref}, {"noPref", Subject::NoPref}, {"file", Subject::File}, {"noFile", Subject::NoFile},
       {"appState", Subject::AppState}, {"onboardState", Subject::OnboardState}, {"scene", Subject::Scene},
-      {"log", Subject::Log}, {"noLog", Subject::NoLog}}};
+      {"log", Subject::Log}, {"noLog", Subject::NoLog}, {"toast", Subject::Toast}}};
   Check c;
   const char* subjectKey = nullptr;
   for (const auto& [key, subject] : kSubjects)
@@ -107,7 +107,8 @@ InputScript::Check InputScript::ParseCheck(const Json& j, const std::string& wha
     }
   if (!subjectKey)
     Fail(what, number, "\"expect\" needs one of \"active\", \"inactive\", \"text\", \"pref\", \"noPref\", "
-                       "\"file\", \"noFile\", \"appState\", \"onboardState\", \"scene\", \"log\", \"noLog\"");
+                       "\"file\", \"noFile\", \"appState\", \"onboardState\", \"scene\", \"log\", \"noLog\", "
+                       "\"toast\"");
   const Json& value = j[subjectKey];
   const char* valueKey = nullptr;  // the second key some subjects take
   switch (c.subject) {
@@ -175,6 +176,10 @@ InputScript::Check InputScript::ParseCheck(const Json& j, const std::string& wha
       c.name = Text(value, subjectKey, what, number);
       if (c.name.empty()) Fail(what, number, std::string("\"") + subjectKey + "\" needs the text of a log line");
       break;
+    case Subject::Toast:
+      c.name = Text(value, subjectKey, what, number);
+      if (c.name.empty()) Fail(what, number, "\"toast\" needs some of the toast's text");
+      break;
   }
   for (const auto& [key, v] : j.items())
     if (key != subjectKey && !(valueKey && key == valueKey))
@@ -200,9 +205,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
     Step s;
     s.number = number;
 
-    static constexpr std::array<std::pair<const char*, Action>, 8> kActions{
+    static constexpr std::array<std::pair<const char*, Action>, 9> kActions{
         {{"wait", Action::Wait}, {"down", Action::Down}, {"move", Action::Move}, {"up", Action::Up},
-         {"click", Action::Click}, {"key", Action::Key}, {"type", Action::Type}, {"expect", Action::Expect}}};
+         {"click", Action::Click}, {"key", Action::Key}, {"type", Action::Type}, {"expect", Action::Expect},
+         {"fault", Action::Fault}}};
     const char* actionKey = nullptr;
     for (const auto& [key, action] : kActions)
       if (j.contains(key)) {
@@ -211,7 +217,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         s.action = action;
       }
     if (!actionKey)
-      Fail(what, number, "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\", \"key\", \"type\", \"expect\"");
+      Fail(what, number,
+           "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\", \"key\", \"type\", \"expect\", \"fault\"");
 
     const char* positionKey = nullptr;
     for (const char* key : {"screen", "slime", "node"})
@@ -227,7 +234,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
     const bool takesFrames = s.action == Action::Move || s.action == Action::Expect;
     for (const auto& [key, value] : j.items()) {
       bool known = key == actionKey || (positionKey && key == positionKey) || (key == "frames" && takesFrames) ||
-                   (key == "finger" && s.action == Action::Click);
+                   (key == "finger" && s.action == Action::Click) || (key == "then" && s.action == Action::Fault);
       if (!known) Fail(what, number, "unknown key \"" + key + "\" for \"" + actionKey + "\"");
     }
     if (positionKey) {
@@ -272,6 +279,19 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         s.check = ParseCheck(j["expect"], what, number);
         s.frames = j.contains("frames") ? FrameNumber(j["frames"], "frames", 0, what, number) : 0;
         break;
+      case Action::Fault: {
+        s.text = Text(j["fault"], "fault", what, number);
+        s.frames = 0;
+        if (s.text.empty()) {
+          if (j.contains("then")) Fail(what, number, "{\"fault\": \"\"} ends the fault and takes no \"then\"");
+          break;
+        }
+        const std::string then = j.contains("then") ? Text(j["then"], "then", what, number) : std::string();
+        if (then == "fail") s.fault = FaultKind::Fail;
+        else if (then == "kill") s.fault = FaultKind::Kill;
+        else Fail(what, number, "\"fault\" needs \"then\": \"fail\" or \"kill\"");
+        break;
+      }
     }
     if (s.action == Action::Down || s.action == Action::Move || s.action == Action::Up || s.action == Action::Click) {
       bool& isDown = down[static_cast<size_t>(s.finger)];
@@ -283,7 +303,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
     }
 
     script.frameCount_ += s.frames;
-    if (s.frames > 0 || s.action == Action::Expect) script.steps_.push_back(std::move(s));
+    if (s.frames > 0 || s.action == Action::Expect || s.action == Action::Fault) script.steps_.push_back(std::move(s));
   }
   return script;
 }

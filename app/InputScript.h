@@ -11,7 +11,8 @@
 //     {"key": "Escape"},                                     a key press, by SDL key name (1 frame)
 //     {"type": "my slime"},                                  typed into the focused field (1 frame)
 //     {"expect": {"active": "MainMenu"}},                    a check (0 frames)
-//     {"expect": {"appState": "Play"}, "frames": 30}         a check that may take up to 30 frames
+//     {"expect": {"appState": "Play"}, "frames": 30},        a check that may take up to 30 frames
+//     {"fault": "slimeset.marked", "then": "kill"}           a named step of a save fails or kills (0 frames)
 //   ]}
 //
 // Positions, one key per finger step:
@@ -29,6 +30,12 @@
 // app between frames: a check passes at once, or within "frames" frames, and
 // the next step starts in the frame in which it passed. A check that does not
 // pass raises ScriptCheckFailed naming the step and every state it saw.
+//
+// Faults (tests of saves that fail or are cut short): from a "fault" step on,
+// each time the program reaches that named point of a multi-step write
+// (engine/core/FaultPoint.h) the step fails as on a full disk ("then":
+// "fail", an IoError "No space left on device") or the process is killed
+// ("then": "kill", SIGKILL); {"fault": ""} ends it.
 //
 // Timing: input lands in the frame of its step. Frame F of a script is the
 // F-th frame it is fed (0 first); a check "at frame F" sees the app after F
@@ -100,9 +107,12 @@ class InputScript {
   void Finish(int64_t frame);
 
  private:
-  enum class Action { Wait, Down, Move, Up, Click, Key, Type, Expect };
+  enum class Action { Wait, Down, Move, Up, Click, Key, Type, Expect, Fault };
   enum class Space { None, Screen, Slime, Node };
-  enum class Subject { Active, Inactive, Text, Pref, NoPref, File, NoFile, AppState, OnboardState, Scene, Log, NoLog };
+  enum class Subject {
+    Active, Inactive, Text, Pref, NoPref, File, NoFile, AppState, OnboardState, Scene, Log, NoLog, Toast
+  };
+  enum class FaultKind { None, Fail, Kill };
   enum class PrefType { Any, Int, Float, String };
   struct Check {
     Subject subject = Subject::Active;
@@ -118,7 +128,8 @@ class InputScript {
     Space space = Space::None;
     engine::Vec2 point;    // Screen or Slime
     std::string node;      // Node, or the clicked node
-    std::string text;      // key name or typed text
+    std::string text;      // key name, typed text, or the fault's point
+    FaultKind fault = FaultKind::None;
     Check check;
     int64_t frames = 1;    // frames the step takes (a check: most frames it may wait)
     int number = 0;        // 1-based, for messages
@@ -133,8 +144,10 @@ class InputScript {
   engine::Vec2 Resolve(const Step& step) const;
   engine::Vec2 NodeCentre(const Step& step, const std::string& name) const;
   void FeedInput(const Step& step, int64_t k);
-  // Runs the checks at the cursor that hold at `frame`; throws for one that is out of time.
+  // Runs the checks (and faults) at the cursor that hold at `frame`; throws for one that is out of time.
   void Settle(int64_t frame);
+  // Installs the fault of a "fault" step (none for an empty point).
+  static void SetFault(const Step& step);
   // Whether the check holds now, and the state it saw in words.
   bool Evaluate(const Check& check, std::string& state) const;
   std::string Expectation(const Step& step) const;

@@ -1,5 +1,7 @@
 // Playing an input script: fingers, keys and text into the running app, and
 // the checks that look at it between frames.
+#include <signal.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "app/InputScript.h"
 #include "app/ScriptState.h"
 #include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -19,6 +22,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toast.h"
 
 namespace slimetoy {
 namespace {
@@ -90,6 +94,7 @@ void InputScript::FeedInput(const Step& s, int64_t k) {
   switch (s.action) {
     case Action::Wait:
     case Action::Expect:
+    case Action::Fault:
       break;
     case Action::Down:
       InputRouter::PointerDown(s.finger, Resolve(s));
@@ -137,9 +142,26 @@ void InputScript::Feed(int64_t frame) {
   }
 }
 
+void InputScript::SetFault(const Step& step) {
+  if (step.text.empty()) {
+    engine::faults::SetHook({});
+    return;
+  }
+  engine::faults::SetHook([point = step.text, kind = step.fault](std::string_view reached) {
+    if (reached != point) return;
+    if (kind == FaultKind::Kill) ::raise(SIGKILL);
+    throw engine::IoError("No space left on device");
+  });
+}
+
 void InputScript::Settle(int64_t frame) {
-  while (!Done() && steps_[cursor_].action == Action::Expect) {
+  while (!Done() && (steps_[cursor_].action == Action::Expect || steps_[cursor_].action == Action::Fault)) {
     const Step& s = steps_[cursor_];
+    if (s.action == Action::Fault) {
+      SetFault(s);
+      ++cursor_;
+      continue;
+    }
     if (checkSince_ < 0) {
       checkSince_ = frame;
       seen_.clear();
@@ -248,6 +270,15 @@ bool InputScript::Evaluate(const Check& c, std::string& state) const {
       state = !log_ ? "no log kept (InputScript::CaptureLog)" : found ? "such a line" : "no such line";
       return log_ && found == (c.subject == Subject::Log);
     }
+    case Subject::Toast: {
+      const engine::ui::Toast* toast = engine::ui::Toast::Find(scene);
+      if (!toast || !toast->Showing()) {
+        state = "no toast";
+        return false;
+      }
+      state = "the toast " + Quoted(toast->Message());
+      return toast->Message().find(c.name) != std::string::npos;
+    }
   }
   return false;
 }
@@ -276,6 +307,7 @@ std::string InputScript::Expectation(const Step& step) const {
     case Subject::Scene: e = "the scene " + Quoted(c.name); break;
     case Subject::Log: e = "a log line with " + Quoted(c.name); break;
     case Subject::NoLog: e = "no log line with " + Quoted(c.name); break;
+    case Subject::Toast: e = "a toast with " + Quoted(c.name); break;
   }
   if (step.frames > 0) e += " within " + std::to_string(step.frames) + (step.frames == 1 ? " frame" : " frames");
   return e;

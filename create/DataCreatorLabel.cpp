@@ -1,7 +1,8 @@
 // The label stage and the hand-over: the finished slime's picture, the label
 // field (filled in on the first creation), the done panel, and the done
 // control, which has GameManager save the live slime as a new user slime
-// (the label kept beside it) and switch to it.
+// (the label kept beside it) and switch to it; a save that fails keeps the
+// workshop at the done panel for another try.
 #include <string>
 
 #include "app/FingerPanel.h"
@@ -82,10 +83,16 @@ void DataCreator::OnCreateDone() {
   if (engine::SceneNode* input = Part("LabelInput"))
     if (auto* field = input->GetComponent<engine::ui::InputField>()) label = CommonUtils::Trim(field->text());
   try {
-    slimer->InitSlimeAndSave(label);
+    if (!slimer->InitSlimeAndSave(label)) {
+      // Not saved, and the user has been told why: the finished slime stays
+      // in the bowl with the done card, so done can be pressed again once
+      // the disk has room (or the creation cancelled).
+      SetState(State::LabelSelect);
+      return;
+    }
   } catch (const engine::Error& e) {
-    // Reported; the workshop still closes and the app goes on.
-    engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
+    // Saved, but what follows the save failed: reported, and the workshop closes.
+    engine::log::Error(std::string("After saving the new slime: ") + e.what());
   }
   CommonUtils::SetActive(MainPanel, false);
   CommonUtils::SetActive(slimer->CreateBowl.Get(), false);

@@ -96,7 +96,10 @@ class DataStorage {
   // At start-up, before the user slimes are listed: each set a killed
   // SaveSlimeSet left marked is finished (its slime file is in place: the
   // marker goes) or undone (no slime file: its icon and label go). Logs each
-  // and returns their names. Temporary files are RemoveInterruptedWrites' part.
+  // and returns their names. A marker naming another live process that was
+  // made within the last minutes is a save in progress in another instance
+  // on the same folder, and is left alone. Temporary files are
+  // RemoveInterruptedWrites' part.
   static std::vector<std::string> RecoverInterruptedSaves();
 
   // --- the live slime ---

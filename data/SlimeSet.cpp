@@ -30,17 +30,39 @@ std::string MarkerPath(const std::string& name) {
   return engine::files::Join(DataStorage::GetPersistentFilePath(), name + kMarkerExtension);
 }
 
-// The marker is made exclusively and never through a link; it holds nothing.
+// The marker is made exclusively and never through a link; it holds the
+// saving process's id, so that another instance starting meanwhile leaves
+// a save in progress alone.
 void Mark(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw engine::IoError("Cannot write " + path + ": " + std::strerror(errno));
-  ::fsync(fd);
+  const std::string pid = std::to_string(::getpid());
+  const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size()) && ::fsync(fd) == 0;
   ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    throw engine::IoError("Cannot write " + path + ": " + std::strerror(errno));
+  }
+}
+
+// The process a marker names (-1 when it names none: empty, damaged).
+long MarkerPid(const std::string& path) {
+  std::string text;
+  try {
+    text = engine::files::ReadText(path, 32);
+  } catch (const engine::Error&) {
+    return -1;
+  }
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(text);
 }
 
 // The set of `name` after a killed save: whole when its slime file is in
 // place (that rename is the last), else its icon and label are taken away.
-void Recover(const std::string& name) {
+// A save that another live instance is still making is left to it (false).
+bool Recover(const std::string& name) {
+  const std::string marker = MarkerPath(name);
+  if (engine::files::MayBeWriteInProgress(MarkerPid(marker), marker)) return false;
   const std::string slime = DataStorage::GetPersistentFname(name);
   if (engine::files::IsRegularFileNoFollow(slime)) {
     engine::log::Info("Finished the interrupted save of the slime " + name);
@@ -49,7 +71,8 @@ void Recover(const std::string& name) {
     SlimeLabel::Delete(name);
     engine::log::Info("Removed the icon and label of the slime " + name + ", whose save was interrupted");
   }
-  engine::files::Remove(MarkerPath(name));
+  engine::files::Remove(marker);
+  return true;
 }
 
 }  // namespace
@@ -132,8 +155,7 @@ std::vector<std::string> DataStorage::RecoverInterruptedSaves() {
     if (!engine::files::IsRegularFileNoFollow(engine::files::Join(folder, file))) continue;
     const std::string name = engine::files::Stem(file);
     if (!IsPlainFileName(name)) continue;
-    Recover(name);
-    names.push_back(name);
+    if (Recover(name)) names.push_back(name);
   }
   return names;
 }

@@ -235,6 +235,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool MayBeWriteInProgress(long pid, const std::string& path) {
+  std::error_code ec;
+  const fs::directory_entry entry(path, ec);
+  return !ec && MayBeInProgress(pid, entry);
+}
+
 std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth) {
   std::vector<std::string> removed;
   RemoveLeftovers(dir, maxDepth, removed);
@@ -292,6 +298,10 @@ bool Remove(const std::string& path) {
 bool IsRegularFileNoFollow(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsWritableFolder(const std::string& path) {
+  return IsDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::vector<std::string> ListFiles(const std::string& dir) {

@@ -60,6 +60,10 @@ void Replace(const std::string& temporary, const std::string& path);
 // file a leftover was to replace is untouched: the rename never happened.
 // Call before this process writes anything there. Returns the paths removed.
 std::vector<std::string> RemoveInterruptedWrites(const std::string& dir, int maxDepth = 3);
+// The same judgement for another file of a write that process `pid` began
+// (a marker that names it): true while that process lives (another one,
+// not this) and the file is younger than a save could take to finish.
+bool MayBeWriteInProgress(long pid, const std::string& path);
 
 // Writes a new file in `dir` (created if missing) and never replaces one:
 // "<stem><extension>", or when that exists "<stem>-2<extension>", "-3", ...
@@ -75,6 +79,9 @@ void CreateDirectories(const std::string& path);
 bool Remove(const std::string& path);
 // Whether `path` names a regular file itself (a link to one is not).
 bool IsRegularFileNoFollow(const std::string& path);
+// Whether files can be made in the folder `path` (it exists, and neither
+// its permissions nor a read-only file system forbid it). Writes nothing.
+bool IsWritableFolder(const std::string& path);
 // Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
 std::vector<std::string> ListFiles(const std::string& dir);
 // "a" + "b" -> "a/b" (no doubled separator).

@@ -4,6 +4,7 @@
 
 #include "app/InputScript.h"
 #include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toast.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -60,6 +62,11 @@ TEST(InputScriptFormat, MistakesAreNamedWithTheirStep) {
       {R"({"steps": [{"expect": {"appState": "Paused"}}]})", "\"appState\" is one of Play, Select, not \"Paused\""},
       {R"({"steps": [{"expect": {"onboardState": "Later"}}]})", "BeforePlay, BeforeCreate, FirstCreate, Done"},
       {R"({"steps": [{"expect": {"scene": "GameScene"}, "frames": -1}]})", "\"frames\" must be from 0"},
+      {R"({"steps": [{"expect": {"toast": ""}}]})", "\"toast\" needs some of the toast's text"},
+      {R"({"steps": [{"fault": "slimeset.marked"}]})", "\"fault\" needs \"then\": \"fail\" or \"kill\""},
+      {R"({"steps": [{"fault": "slimeset.marked", "then": "explode"}]})", "\"then\": \"fail\" or \"kill\""},
+      {R"({"steps": [{"fault": "", "then": "fail"}]})", "ends the fault and takes no \"then\""},
+      {R"({"steps": [{"wait": 1, "then": "fail"}]})", "unknown key \"then\" for \"wait\""},
   };
   for (const Case& c : cases) {
     try {
@@ -195,6 +202,28 @@ TEST_F(InputScriptRun, AFailingCheckNamesItsStepAndEveryStateItSaw) {
   // Typing needs a focused field, as text input in a window does.
   InputScript typing = InputScript::Parse(R"({"steps": [{"type": "abc"}]})", "type.json");
   EXPECT_THROW(typing.Feed(0), slimetoy::ScriptCheckFailed);
+}
+
+TEST_F(InputScriptRun, AFaultStepFailsItsPointUntilEndedAndAToastCheckReadsTheToast) {
+  InputScript script = InputScript::Parse(R"({"steps": [
+    {"fault": "slimeset.marked", "then": "fail"},
+    {"wait": 1},
+    {"expect": {"toast": "Sound off"}, "frames": 1},
+    {"fault": ""},
+    {"wait": 1}
+  ]})");
+  EXPECT_EQ(script.FrameCount(), 1 + 1 + 1);
+  script.Feed(0);
+  EXPECT_NO_THROW(engine::faults::Point("slimeset.icon-placed")) << "only the point named fails";
+  EXPECT_THROW(engine::faults::Point("slimeset.marked"), engine::IoError);
+  script.Feed(1);  // no toast yet
+  engine::ui::Toast::Show("Sound off (M turns it on)");
+  script.Feed(2);
+  EXPECT_NO_THROW(engine::faults::Point("slimeset.marked")) << "the fault ended";
+  EXPECT_TRUE(script.Done());
+  InputScript none = InputScript::Parse(R"({"steps": [{"expect": {"toast": "Copied"}}]})");
+  EXPECT_THROW(none.Finish(0), slimetoy::ScriptCheckFailed);
+  engine::faults::SetHook({});
 }
 
 TEST_F(InputScriptRun, PreferenceAndFileChecksReadTheUserDataFolder) {

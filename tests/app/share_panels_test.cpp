@@ -16,9 +16,12 @@
 #include "data/MainData.h"
 #include "data/NrbfEncoder.h"
 #include "data/RawDeflate.h"
+#include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toast.h"
 #include "gallery/UIGallery.h"
 #include "tests/app/GameSceneRun.h"
@@ -156,6 +159,44 @@ TEST_F(SharePanelsTest, RefusedStringsSayWhyAndWriteNothing) {
     EXPECT_FALSE(Active("ImportPanel")) << c.name;
     EXPECT_EQ(Snapshot(data.Path()), filesBefore) << c.name << ": the data folder changed";
   }
+}
+
+// A full disk under Keep: nothing is written or listed, the dialog says so
+// and keeps the string, its preview and Keep; Keep saves it once there is room.
+TEST_F(SharePanelsTest, AKeepThatCannotBeWrittenLeavesNothingAndWorksAgainOnceTheDiskHasRoom) {
+  Frames(2);
+  const std::string share = DataStorage::GetVerifiedShareString("Slime2");
+  const auto before = Snapshot(data.Path());
+  ImportTyped(share);
+  ASSERT_TRUE(Import().LastCheck().Ok()) << Import().Message();
+  auto* field = slimetoy::CommonUtils::FindInCanvas("ImportField")->GetComponent<engine::ui::InputField>();
+  // Before anything is in place, and after the icon is.
+  for (const char* failing : {"slimeset.icon-written", "slimeset.icon-placed"}) {
+    SCOPED_TRACE(failing);
+    engine::faults::SetHook([failing](std::string_view point) {
+      if (point == failing) throw engine::IoError("No space left on device");
+    });
+    Play(R"({"steps": [{"click": "ImportKeepButton"}, {"wait": 2}]})");
+    engine::faults::SetHook({});
+    EXPECT_TRUE(Active("ImportPanel"));
+    EXPECT_EQ(Import().Message(), "Cannot save it (no space left on device). Make some room, then press Keep again.");
+    EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ImportMessage")->GetComponent<engine::ui::Text>()->text,
+              Import().Message());
+    EXPECT_EQ(field->text(), share);
+    EXPECT_TRUE(Interactable("ImportKeepButton"));
+    EXPECT_EQ(Snapshot(data.Path()), before) << "something of the failed save is on disk";
+    EXPECT_EQ(engine::Prefs::GetString("slimeName"), "Slime4");
+    for (const auto& [key, entry] : slimetoy::UIGallery::Instance()->nameToSlimeDict)
+      EXPECT_FALSE(entry.isDeletionAllowed) << key << " is listed as the user's";
+  }
+  Play(R"({"steps": [{"click": "ImportKeepButton"}, {"wait": 2}]})");
+  EXPECT_FALSE(Active("ImportPanel"));
+  const std::string name = engine::Prefs::GetString("slimeName");
+  ASSERT_TRUE(name.starts_with("_custom_")) << name;
+  EXPECT_EQ(engine::files::ReadBytes(DataStorage::GetPersistentFname(name)),
+            engine::files::ReadBytes(DataStorage::GetAssetFname("Slime2")));
+  EXPECT_TRUE(engine::files::Exists(DataStorage::GetPersistentIconFname(name)));
+  EXPECT_TRUE(slimetoy::UIGallery::Instance()->nameToSlimeDict.at(name).isDeletionAllowed);
 }
 
 TEST_F(SharePanelsTest, ADamagedSlimeIsNotSharedAndHeadlessCopySaysWhy) {

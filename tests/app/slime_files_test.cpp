@@ -117,6 +117,39 @@ TEST_F(DeleteFlow, NoKeepsTheSlimeYesRemovesItAndTheLiveSlimeStaysUntilAnotherIs
   EXPECT_FLOAT_EQ(Sim().parameters.refractionLevel, 0);
 }
 
+// Files the user (or another system) put into the slime folder under names
+// no creation takes: listed like any other, and deleted with the dialog,
+// each name only its own files.
+TEST_F(DeleteFlow, SlimesNamedDotOrDotDotOrWithABackslashAreListedAndDeleted) {
+  const std::vector<std::string> odd = {".", "..", "a\\b"};
+  const auto shipped = engine::files::ReadBytes(DataStorage::GetAssetFname("Slime2"));
+  const auto icon = engine::files::ReadBytes(DataStorage::GetAssetIconFname("Slime2"));
+  for (const std::string& name : std::vector<std::string>{".", "..", "a\\b", "_custom_kept"}) {
+    engine::files::WriteAtomic(DataStorage::GetPersistentFname(name), shipped);
+    engine::files::WriteAtomic(DataStorage::GetPersistentIconFname(name), icon);
+  }
+  Load();  // the next start lists them
+  Frames(2);
+  GameManager& gm = Slime();
+  auto& table = slimetoy::UIGallery::Instance()->nameToSlimeDict;
+  for (const std::string& name : odd) {
+    ASSERT_TRUE(table.contains(name)) << name;
+    ASSERT_TRUE(table.at(name).isDeletionAllowed) << name;
+    gm.OnDeleteSlimeClick(table.at(name));
+    Play(R"({"steps": [{"click": "YesButton"}, {"wait": 2}]})");
+    EXPECT_FALSE(engine::files::Exists(DataStorage::GetPersistentFname(name))) << name;
+    EXPECT_FALSE(engine::files::Exists(DataStorage::GetPersistentIconFname(name))) << name;
+    EXPECT_FALSE(table.contains(name)) << name << " is still listed";
+    gm.ChangeToSavedSlime();
+    Frames(3);
+  }
+  EXPECT_FALSE(log.Has(LogLevel::Error, "Refused to delete"));
+  std::set<std::string> left;
+  for (const char* folder : {"Slimes", "Icons"})
+    for (const std::string& f : engine::files::ListFiles(data.File(folder))) left.insert(f);
+  EXPECT_EQ(left, (std::set<std::string>{"_custom_kept.sdata", "_custom_kept.jpg"}));
+}
+
 TEST_F(SlimeFiles, TheDeveloperPanelSavesAShippedSlimeListedOnceAndRefusesPathsAsNames) {
   Frames(2);
   GameManager& gm = Slime();

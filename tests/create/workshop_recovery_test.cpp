@@ -2,7 +2,8 @@
 // stir stage leaves exactly the saved slime (nothing of the stage's stirring
 // values on it) and saves nothing; a decoration whose slime file is damaged
 // or missing logs the error, keeps the decoration row open and lets another
-// decoration finish the creation; and the colour panel's previews.
+// decoration finish the creation; a save that fails on a full disk leaves
+// nothing, says so and lets done try again; and the colour panel's previews.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,11 +17,16 @@
 #include "data/DataStorage.h"
 #include "data/MainData.h"
 #include "data/RecordMembers.h"
+#include "engine/core/Errors.h"
+#include "engine/core/FaultPoint.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/input/KeyState.h"
 #include "engine/ui/Effects.h"
+#include "engine/ui/Toast.h"
+#include "gallery/UIGallery.h"
+#include "data/SlimeLabel.h"
 #include "sim/SlimeParameters.h"
 #include "tests/create/WorkshopRun.h"
 #include "tests/support/TempDir.h"
@@ -47,6 +53,7 @@ class WorkshopRecovery : public WorkshopRun {
   }
   void TearDown() override {
     HoldShortcut(false);
+    engine::faults::SetHook({});
     WorkshopRun::TearDown();
   }
   // Frames from now until the workshop leaves `stir` (at most `limit`).
@@ -59,6 +66,21 @@ class WorkshopRecovery : public WorkshopRun {
     return n;
   }
 };
+
+// A first launch's drag, then Classic and no colour (run ahead with the
+// shortcut held): the decoration row is up.
+Steps UpToDecorations() {
+  Steps s;
+  s.FirstDrag()
+      .Enter()
+      .Click("CreateProtoButton-Classic")
+      .Expect({{"active", "CreateColorPanel"}}, 60)
+      .Wait(3)
+      .Click("CreateProtoColorButton-ColorNone")
+      .Expect({{"active", "CreateChildrenPanel"}}, 10)
+      .Wait(3);
+  return s;
+}
 
 struct StirStage {
   const char* name;
@@ -174,17 +196,8 @@ class DamagedDecoration : public WorkshopRecovery, public ::testing::WithParamIn
 
 TEST_P(DamagedDecoration, LogsTheErrorStaysInTheStageAndAnotherDecorationFinishes) {
   HoldShortcut(true);
-  Steps s;
-  s.FirstDrag()
-      .Enter()
-      .Click("CreateProtoButton-Classic")
-      .Expect({{"active", "CreateColorPanel"}}, 60)
-      .Wait(3)
-      .Click("CreateProtoColorButton-ColorNone")
-      .Expect({{"active", "CreateChildrenPanel"}}, 10)
-      .Wait(3)
-      .Click("CreateDecoButton-Stars")
-      .Wait(3);
+  Steps s = UpToDecorations();
+  s.Click("CreateDecoButton-Stars").Wait(3);
   Play(s);
   EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The handler \"DataCreator.OnCreateChildren\" failed"))
       << "the error is logged with the handler's name";
@@ -214,20 +227,69 @@ TEST_P(DamagedDecoration, LogsTheErrorStaysInTheStageAndAnotherDecorationFinishe
 INSTANTIATE_TEST_SUITE_P(TruncatedAndMissing, DamagedDecoration, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Truncated" : "Missing"; });
 
+// A full disk while the finished slime is saved: nothing of it is listed or
+// left on disk, a toast says why, and the done card stays with the slime, so
+// done saves it once the disk has room (under the name the failed save had).
+TEST_F(WorkshopRecovery, ASaveThatFailsLeavesNothingSaysSoAndDoneWorksAgainOnceTheDiskHasRoom) {
+  HoldShortcut(true);
+  Steps s = UpToDecorations();
+  s.Click("CreateDecoButton-ChildDecoNone")
+      .Expect({{"active", "CreateLabelPanel"}}, 30)
+      .Click("CreateLabelOkButton")  // the first creation's label, "My First Slime"
+      .Expect({{"active", "CreateDonePanel"}})
+      .Wait(3);
+  Play(s);
+  HoldShortcut(false);
+  slimetoy::GameManager& gm = Slime();
+  const slimetoy::MainData finished(Surface());
+
+  // Before anything is in place, and after the icon and the label are.
+  std::optional<std::string> name;
+  for (const char* failing : {"slimeset.icon-written", "slimeset.label-placed"}) {
+    SCOPED_TRACE(failing);
+    engine::faults::SetHook([failing](std::string_view point) {
+      if (point == failing) throw engine::IoError("No space left on device");
+    });
+    log.Clear();
+    Play(Steps().Click("CreateDoneButton").Wait(2));
+    EXPECT_EQ(Creator().state, State::LabelSelect);
+    EXPECT_TRUE(Shown("CreateDonePanel"));
+    const engine::ui::Toast* toast = engine::ui::Toast::Find(engine::SceneManager::ActiveScene());
+    ASSERT_TRUE(toast && toast->Showing());
+    EXPECT_EQ(toast->Message(),
+              "Your slime could not be saved (no space left on device). It is still here: make some room, then try again.");
+    EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The new slime could not be saved: "));
+    EXPECT_TRUE(NoUserSlimes(data.Path()));
+    EXPECT_TRUE(fs::is_empty(data.File("Icons")));
+    for (const auto& [key, entry] : slimetoy::UIGallery::Instance()->nameToSlimeDict)
+      EXPECT_FALSE(entry.isDeletionAllowed) << key << " is listed as the user's";
+    EXPECT_EQ(slimetoy::GameManager::GetEventCount("CreateDone"), 0);
+    ASSERT_TRUE(gm.slimeName.has_value());
+    if (name) {
+      EXPECT_EQ(*gm.slimeName, *name) << "the retry keeps the name";
+    }
+    name = gm.slimeName;
+  }
+
+  engine::faults::SetHook({});
+  Play(Steps().Click("CreateDoneButton").Expect({{"inactive", "CreatePanel"}}, 3).Expect({{"appState", "Play"}}).Wait(3));
+  EXPECT_EQ(Creator().state, State::Inactive);
+  EXPECT_EQ(*gm.slimeName, *name);
+  EXPECT_TRUE(engine::files::Exists(slimetoy::DataStorage::GetPersistentFname(*name)));
+  EXPECT_TRUE(engine::files::Exists(slimetoy::DataStorage::GetPersistentIconFname(*name)));
+  EXPECT_EQ(slimetoy::SlimeLabel::Load(*name), "My First Slime");
+  EXPECT_EQ(slimetoy::DataStorage::GetSlimeData(*name).textureOverrideColor, finished.textureOverrideColor)
+      << "the slime the failed saves had";
+  EXPECT_TRUE(slimetoy::UIGallery::Instance()->nameToSlimeDict.at(*name).isDeletionAllowed);
+  EXPECT_EQ(slimetoy::GameManager::GetEventCount("CreateDone"), 1);
+  EXPECT_EQ(engine::Prefs::GetString("slimeName"), *name) << "the saved slime is current";
+}
+
 // The colour panel's previews: each slot at the decoration's relative size,
 // Lerp(0.4, 1, (childScale - 1) / 5), with one shadow under it.
 TEST_F(WorkshopRecovery, PreviewsShowTheDecorationsSizeWithOneShadowEach) {
   HoldShortcut(true);
-  Steps s;
-  s.FirstDrag()
-      .Enter()
-      .Click("CreateProtoButton-Classic")
-      .Expect({{"active", "CreateColorPanel"}}, 60)
-      .Wait(3)
-      .Click("CreateProtoColorButton-ColorNone")
-      .Expect({{"active", "CreateChildrenPanel"}}, 10)
-      .Wait(3);
-  Play(s);
+  Play(UpToDecorations());
   // Pearls sits beyond the row's visible part: chosen as its button would.
   auto* button = slimetoy::CommonUtils::DeepChild<slimetoy::UIElementButton>(Creator().MainPanel, "CreateDecoButton-Pearls");
   ASSERT_NE(button, nullptr);

@@ -129,6 +129,47 @@ TEST_F(SlimeSetTest, AKillAtAnyStepLeavesTheWholeSetOrNoneOfIt) {
   }
 }
 
+// Another instance starting while one saves must not undo that save: a
+// marker naming a live process is left alone; once that process is gone (or
+// the marker names this one, an earlier process's number) it is recovered.
+TEST_F(SlimeSetTest, ARecoveryLeavesASaveInProgressInAnotherLiveInstanceAlone) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {  // the other instance, mid-save: waits until told to go
+    char c;
+    ::close(pipeFds[1]);
+    [[maybe_unused]] ssize_t n = ::read(pipeFds[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(pipeFds[0]);
+  const std::string marker = DataStorage::GetPersistentFilePath() + "_custom_1.saving";
+  const std::string otherPid = std::to_string(other), ownPid = std::to_string(::getpid());
+  for (const auto& [holds, recovered] : std::vector<std::pair<std::string, bool>>{
+           {otherPid, false}, {ownPid, true}, {"", true}, {"damaged", true}}) {
+    for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove_all(e.path());
+    engine::files::WriteAtomic(DataStorage::GetPersistentIconFname("_custom_1"), icon);
+    engine::files::WriteAtomic(marker, holds);
+    EXPECT_EQ(DataStorage::RecoverInterruptedSaves().size(), recovered ? 1u : 0u) << holds;
+    EXPECT_EQ(Present("_custom_1"), recovered ? "" : "icon") << holds;
+    EXPECT_EQ(engine::files::Exists(marker), !recovered) << holds;
+  }
+  engine::files::WriteAtomic(DataStorage::GetPersistentIconFname("_custom_1"), icon);
+  engine::files::WriteAtomic(marker, otherPid);
+  ::close(pipeFds[1]);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_EQ(DataStorage::RecoverInterruptedSaves().size(), 1u) << "the other instance is gone";
+  EXPECT_EQ(Present("_custom_1"), "");
+  // A marker written by a save holds its process's id.
+  engine::faults::SetHook([&](std::string_view point) {
+    if (point == "slimeset.marked") {
+      EXPECT_EQ(engine::files::ReadText(marker), ownPid);
+    }
+  });
+  DataStorage::SaveSlimeSet("_custom_1", Slime(2), icon, "");
+}
+
 TEST_F(SlimeSetTest, AFailureAtAnyStepRemovesWhatItWroteAndIsReported) {
   for (const std::string& step : kSteps) {
     if (step == "slimeset.slime-placed") continue;  // the set is whole by then
