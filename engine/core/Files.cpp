@@ -43,6 +43,21 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+namespace {
+
+std::function<void(const std::string&)>& ChangeHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+void Changed(const std::string& path) {
+  if (ChangeHook()) ChangeHook()(path);
+}
+
+}  // namespace
+
+void SetChangeHook(std::function<void(const std::string& path)> hook) { ChangeHook() = std::move(hook); }
+
 void WriteAtomic(const std::string& path, const void* data, size_t size) {
   fs::path target(path);
   if (target.has_parent_path()) {
@@ -61,6 +76,7 @@ void WriteAtomic(const std::string& path, const void* data, size_t size) {
     std::remove(tmp.c_str());
     throw IoError("Cannot write " + path + ": " + why);
   }
+  Changed(path);
 }
 
 namespace {
@@ -123,6 +139,14 @@ void RemoveLeftovers(const fs::path& dir, int depthLeft, std::vector<std::string
 // Moves `from` to `to` unless `to` exists: false then. Throws IoError for
 // other failures. File systems without an exclusive rename get a hard link.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file systems have neither an exclusive rename nor hard
+  // links; the page runs one thread in one process, so test, then rename.
+  std::error_code ec;
+  if (fs::exists(to, ec)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError("Cannot write " + to + ": " + std::strerror(errno));
+  return true;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS) throw IoError("Cannot write " + to + ": " + std::strerror(errno));
@@ -132,6 +156,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   }
   ::unlink(from.c_str());
   return true;
+#endif
 }
 
 }  // namespace
@@ -151,7 +176,10 @@ std::string WriteUnique(const std::string& dir, const std::string& stem, const s
   try {
     for (int n = 1; n <= kMaxTries; ++n) {
       const std::string path = Join(dir, stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
-      if (RenameNoReplace(tmp, path)) return path;
+      if (RenameNoReplace(tmp, path)) {
+        Changed(path);
+        return path;
+      }
     }
   } catch (const IoError&) {
     std::remove(tmp.c_str());
@@ -180,7 +208,9 @@ void CreateDirectories(const std::string& path) {
 
 bool Remove(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  if (!fs::remove(path, ec)) return false;
+  Changed(path);
+  return true;
 }
 
 std::vector<std::string> ListFiles(const std::string& dir) {

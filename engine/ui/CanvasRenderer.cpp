@@ -25,7 +25,7 @@
 namespace engine::ui {
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -50,7 +50,7 @@ void main() {
 
 // Shapes: signed distance to a rounded rectangle, in pixels; coverage falls
 // off over `soft` pixels (one pixel for a crisp edge, more for a shadow).
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
@@ -107,6 +107,9 @@ struct CanvasRenderer::Impl {
   std::vector<Batch> batches;
   UiMesh mesh;
   std::vector<const MeshEffect*> effects;
+#ifdef SLIMETOY_GLES
+  std::vector<uint8_t> atlasRgba;  // the glyph atlas as white with coverage alpha
+#endif
 
   Impl() {
     program = gl::LinkProgram(kVertexShader, kFragmentShader, "Interface");
@@ -139,13 +142,25 @@ struct CanvasRenderer::Impl {
     if (fresh) g.tex = gl::Texture::Create();
     if (fresh || g.version != a.Version()) {
       glBindTexture(GL_TEXTURE_2D, g.tex.Get());
+      // Rows top first, as stored: glyph uvs account for it. Coverage becomes
+      // alpha of white, so text takes the vertex colour.
+#ifdef SLIMETOY_GLES
+      // WebGL 2 has no texture swizzle: the white is stored.
+      atlasRgba.resize(static_cast<size_t>(a.Width()) * a.Height() * 4);
+      const uint8_t* cover = a.Pixels().data();
+      for (size_t i = 0, n = static_cast<size_t>(a.Width()) * a.Height(); i < n; ++i) {
+        uint8_t* px = &atlasRgba[i * 4];
+        px[0] = px[1] = px[2] = 255;
+        px[3] = cover[i];
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a.Width(), a.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, atlasRgba.data());
+#else
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      // Rows top first, as stored: glyph uvs account for it.
       glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.Width(), a.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.Pixels().data());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      // Coverage becomes alpha of white, so text takes the vertex colour.
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
       // Glyphs are drawn one texel per pixel; nearest keeps them exact.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
