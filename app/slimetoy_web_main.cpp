@@ -59,6 +59,7 @@ struct Web {
   int64_t mainFrames = 0;    // frames of the main scene so far
   bool storageSaid = false;
   int muted = -1;            // as the page's control last showed it
+  std::optional<InputScript> logKept;  // every log line since start, for the queries' "log" checks
 };
 Web* gWeb = nullptr;
 
@@ -131,6 +132,7 @@ nlohmann::json Answer(const nlohmann::json& q) {
   if (q.contains("expect")) {
     // The input scripts' checks, the same words and the same verdicts.
     InputScript check = InputScript::Parse(nlohmann::json{{"steps", {{{"expect", q["expect"]}}}}}.dump(), "query");
+    if (gWeb && gWeb->logKept) check.ShareLogOf(*gWeb->logKept);
     try {
       check.Finish(0);
       a["ok"] = true;
@@ -233,6 +235,8 @@ int main() {
   engine::Paths::SetUserDataDir(kUserDir);
   engine::Paths::SetAssetDir(kAssetDir);
   engine::page::WatchUserFolder(kUserDir);
+  web.logKept = InputScript::Parse(R"({"steps": []})", "log");
+  web.logKept->CaptureLog();
   try {
     engine::log::OpenFile(kLogPath);
   } catch (const engine::Error&) {

@@ -61,7 +61,7 @@ elif [ -n "${SLIMETOY_WEB_CMAKE_FLAGS:-}" ]; then
   # shellcheck disable=SC2086
   cmake "$cmake_dir" $SLIMETOY_WEB_CMAKE_FLAGS >/dev/null
 fi
-ninja -C "$cmake_dir" -j "$jobs" slimetoy
+ninja -C "$cmake_dir" -j "$jobs" slimetoy slimetoy_web_unit
 
 # The asset tree packaged for the page's file system (/assets), with the
 # interface's font faces (/fonts: a browser has no system fonts to read),

@@ -110,10 +110,20 @@ export class Page {
       }
     };
   }
+  // A protocol call; a page that stops answering (a hung frame) fails it after 30 s.
   send(method, params = {}) {
     const id = this.next++;
     this.ws.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`${method}: no answer in 30 s; console: ${this.console.slice(-10).join(" | ")}`));
+      }, 30000);
+      this.waiting.set(id, {
+        resolve: (v) => { clearTimeout(timer); resolve(v); },
+        reject: (e) => { clearTimeout(timer); reject(e); },
+      });
+    });
   }
   async phone(metrics = PHONE) {
     await this.send("Runtime.enable");
