@@ -25,7 +25,7 @@ namespace {
 // the page opens in the import dialog.
 constexpr const char* kLinkFragment = "#s=";
 // What the card grows by for the link row.
-constexpr float kLinkRowRoom = 60;
+constexpr float kLinkRowRoom = 70;
 
 bool CopyToClipboard(const std::string& text, const std::string& what, const char* done) {
   std::string why;
