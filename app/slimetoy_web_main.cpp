@@ -7,8 +7,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -171,6 +173,17 @@ nlohmann::json Answer(const nlohmann::json& q) {
       else if (auto* text = node->GetComponent<engine::ui::Text>()) a["text"] = text->text;
     }
   }
+  if (q.contains("frames") && gWeb && gWeb->loop) {
+    // The work of the last N frames (without the wait for the next), as
+    // --stats reports it on the desktop: median and slowest, milliseconds.
+    const std::vector<float>& all = gWeb->loop->FrameWorkSeconds();
+    const size_t n = std::min<size_t>(all.size(), q["frames"].get<size_t>());
+    std::vector<float> last(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
+    std::sort(last.begin(), last.end());
+    if (!last.empty())
+      a["frameWork"] = {{"frames", n}, {"medianMs", last[n / 2] * 1000.0}, {"slowestMs", last.back() * 1000.0}};
+    a["framesRun"] = gWeb->loop->FramesRun();
+  }
   if (q.contains("dir")) {
     nlohmann::json names = nlohmann::json::array();
     for (const std::string& n : engine::files::ListFiles(engine::files::Join(kUserDir, q["dir"].get<std::string>())))
@@ -196,6 +209,8 @@ extern "C" {
 //                       page (CSS pixels; the input scripts' slime positions): "point"
 //   {"text": "Name"}    the text of that Text or InputField node: "text"
 //   {"dir": "Slimes"}   the files in that folder of the user folder
+//   {"frames": N}       the work of the last N frames: "frameWork" (median and
+//                       slowest ms, as the desktop's --stats), "framesRun"
 // Every answer has "scene", "screen" (pixels) and "safeArea".
 EMSCRIPTEN_KEEPALIVE char* slimetoy_query(const char* question) {
   nlohmann::json answer;

@@ -7,15 +7,23 @@ build=${SLIMETOY_BUILD_DIR:-$root/build}
 
 # Each stage says how long it took and how much CPU time its processes used
 # (what a smaller machine would need: CPU seconds over its cores).
-cpu_seconds() {
-  times | tail -n 1 | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t }'
+# `times` runs in this shell (never in a $(...) subshell, whose children
+# are not this shell's): the second line is the CPU time of every finished
+# child process and their children.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_now() {
+  times > "$times_file"
+  cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t }' "$times_file")
 }
 stage() {
-  local name=$1 start=$SECONDS cpu
+  local name=$1 start=$SECONDS before
   shift
-  cpu=$(cpu_seconds)
+  cpu_now
+  before=$cpu
   "$@"
-  echo "test.sh: stage $name: $((SECONDS - start)) s, $(($(cpu_seconds) - cpu)) s of CPU"
+  cpu_now
+  echo "test.sh: stage $name: $((SECONDS - start)) s, $((cpu - before)) s of CPU"
 }
 run_ctest() { ctest --test-dir "$build" --output-on-failure -j "$(nproc)" | tee "$build/ctest-summary.log"; }
 

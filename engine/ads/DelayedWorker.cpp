@@ -122,20 +122,15 @@ bool DelayedWorker::OnWorkerThread() const {
 void DelayedWorker::RunInline(bool all) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (running_) return;  // a job's own call: the loop below goes on after it
-  while (!jobs_.empty() && (all || DueLocked())) {
-    Job job = std::move(jobs_.front());
-    jobs_.erase(jobs_.begin());
-    running_ = true;
-    runningOwner_ = job.owner;
-    lock.unlock();
-    RunJob(job);
-    lock.lock();
-    running_ = false;
-    runningOwner_ = nullptr;
-  }
+  while (!jobs_.empty() && (all || DueLocked())) RunFront(lock);
 }
 
-void DelayedWorker::RunJob(Job& job) {
+void DelayedWorker::RunFront(std::unique_lock<std::mutex>& lock) {
+  Job job = std::move(jobs_.front());
+  jobs_.erase(jobs_.begin());
+  running_ = true;
+  runningOwner_ = job.owner;
+  lock.unlock();
   try {
     job.run();
   } catch (const std::exception& e) {
@@ -144,6 +139,9 @@ void DelayedWorker::RunJob(Job& job) {
     log::Error("Ad network job failed");
   }
   job.run = nullptr;  // what the job holds goes before anyone is told it finished
+  lock.lock();
+  running_ = false;
+  runningOwner_ = nullptr;
 }
 
 void DelayedWorker::Loop(uint64_t generation) {
@@ -162,15 +160,7 @@ void DelayedWorker::Loop(uint64_t generation) {
       }
       continue;
     }
-    Job job = std::move(jobs_.front());
-    jobs_.erase(jobs_.begin());
-    running_ = true;
-    runningOwner_ = job.owner;
-    lock.unlock();
-    RunJob(job);
-    lock.lock();
-    running_ = false;
-    runningOwner_ = nullptr;
+    RunFront(lock);
     settled_.notify_all();
   }
   settled_.notify_all();

@@ -64,7 +64,8 @@ class DelayedWorker {
   void Loop(uint64_t generation);
   // No worker threads: runs the due jobs (every job when `all`) here.
   void RunInline(bool all);
-  static void RunJob(Job& job);
+  // Runs the first job with the lock let go meanwhile (held on entry and exit).
+  void RunFront(std::unique_lock<std::mutex>& lock);
   double NowLocked() const;
   bool DueLocked() const { return !jobs_.empty() && jobs_.front().due <= NowLocked(); }
   bool OnWorkerThreadLocked() const { return thread_.get_id() == std::this_thread::get_id(); }

@@ -40,7 +40,9 @@ export class Browser {
     const args = [
       "--headless", "--remote-debugging-port=0", `--user-data-dir=${profile}`, "--no-first-run",
       "--no-default-browser-check", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-      "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "about:blank",
+      "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+      // As on a phone: no sound before the user touches the page.
+      "--autoplay-policy=user-gesture-required", "about:blank",
     ];
     // As root Chromium refuses to start with its sandbox.
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
@@ -136,8 +138,17 @@ export class Page {
     if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
     return r.result.value;
   }
+  // Navigates, and returns once the new document is there (not the old one's toy).
   async open(url) {
+    await this.eval("window.slimetoyLeaving = true");
     await this.send("Page.navigate", { url });
+    await this.until("the new page", async () => {
+      try {
+        return (await this.eval("window.slimetoyLeaving === undefined")) ? true : null;
+      } catch (e) {
+        return null;  // between documents
+      }
+    }, 30);
   }
   // The toy's answer to a question (null before the toy runs).
   async query(question = {}) {
@@ -197,6 +208,11 @@ export class Page {
       await sleep(ms);
       await this.touch("touchMove", from.map((p, i) => ({ x: p.x + (to[i].x - p.x) * t, y: p.y + (to[i].y - p.y) * t })));
     }
+  }
+  // A key pressed and released (DOM key name and code, e.g. "m", "KeyM", 77).
+  async key(key, code, keyCode) {
+    for (const type of ["keyDown", "keyUp"])
+      await this.send("Input.dispatchKeyEvent", { type, key, code, windowsVirtualKeyCode: keyCode, text: type === "keyDown" ? key : undefined });
   }
   async release() {
     await this.touch("touchEnd", []);

@@ -78,6 +78,18 @@ async function stirUntil(page, node, seconds = 60) {
   await page.expect({ active: node }, 1);
 }
 
+// A button of the play screen's menu, tapped once the menu takes touches
+// again (0.3 s after the slime was let go, once faded in); then `shown`
+// must hold, and the screen is kept as `shot`.
+async function fromMenu(page, button, shown, shot) {
+  await page.expect({ active: button }, 30);
+  await sleep(1500);
+  await page.tap(button);
+  await page.expect(shown);
+  await sleep(700);
+  await page.screenshot(join(shots, shot));
+}
+
 describe("the toy in a phone browser", () => {
   let phone1;
   after(async () => { if (phone1) await phone1.browser.close(); });
@@ -94,6 +106,29 @@ describe("the toy in a phone browser", () => {
     const look = looks(await page.screenshot(join(shots, "play.png")));
     assert.ok(look.slimeShare > 0.9, `the slime fills the middle of the screen (${look.slimeShare})`);
     assert.ok(look.colours >= 10, `the slime is shaded, not flat (${look.colours} colours)`);
+  });
+
+  test("sound waits for the first touch; the page's control and M mute it, remembered", async () => {
+    const { page } = phone1;
+    const state = () => page.eval("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state");
+    assert.equal(await state(), "suspended", "no sound before a touch");
+    const p = (await page.query({ slimePoint: [0, -1] })).point;
+    await page.touch("touchStart", [p]);
+    await sleep(100);
+    await page.release();
+    await page.until("the sound to start", async () => (await state()) === "running", 5);
+    const button = await page.eval(`(() => { const r = document.getElementById("sound").getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+    await page.touch("touchStart", [button]);
+    await page.release();
+    await page.expect({ pref: "desktop.muted", int: 1 }, 5);
+    assert.match(await page.eval("document.getElementById('sound').getAttribute('aria-pressed')"), /true/);
+    await page.key("m", "KeyM", 77);
+    await page.expect({ pref: "desktop.muted", int: 0 }, 5);
+    await page.key("m", "KeyM", 77);
+    await page.expect({ pref: "desktop.muted", int: 1 }, 5);
+    // Kept in the user folder as it changed (the reload below starts muted).
+    await page.until("prefs.json written back", async () => (await page.query({ dir: "" })).files.includes("prefs.json"), 5);
   });
 
   test("a two-finger drag changes the surface", async () => {
@@ -113,14 +148,8 @@ describe("the toy in a phone browser", () => {
 
   test("a creation through the workshop's buttons is kept after a reload", async () => {
     const { page } = phone1;
-    await page.expect({ active: "CreateButton" }, 20);
-    // The menu takes a touch again 0.3 s after the slime was let go, once faded in.
-    await sleep(1500);
-    await page.tap("CreateButton");
-    await page.expect({ active: "CreatePanel" });
+    await fromMenu(page, "CreateButton", { active: "CreatePanel" }, "workshop.png");
     await page.expect({ inactive: "BusyPanel" });
-    await sleep(500);
-    await page.screenshot(join(shots, "workshop.png"));
     await page.tap("CreateProtoButton-Classic");
     await page.expect({ active: "TextProto" }, 10);
     await stirUntil(page, "CreateColorPanel");
@@ -154,17 +183,13 @@ describe("the toy in a phone browser", () => {
     phone1 = await phone(phone1.profile);
     const again = (await phone1.page.query({ dir: "Slimes" })).files;
     assert.ok(again.includes(made[0]), `the slime is still there after the reload (${again})`);
+    await phone1.page.expect({ pref: "desktop.muted", int: 1 }, 5);
     await phone1.page.expect({ pref: "slimeName", string: made[0].replace(/\.sdata$/, "") }, 10);
   });
 
   test("the gallery opens and a slime changes", async () => {
     const { page } = phone1;
-    await page.expect({ active: "GalleryButton" }, 30);
-    await sleep(1500);
-    await page.tap("GalleryButton");
-    await page.expect({ appState: "Select" });
-    await sleep(800);
-    await page.screenshot(join(shots, "gallery.png"));
+    await fromMenu(page, "GalleryButton", { appState: "Select" }, "gallery.png");
     await page.tap("AlbumRow Slime3");
     await page.expect({ pref: "slimeName", string: "Slime3" });
     await page.expect({ appState: "Play" });
@@ -172,12 +197,7 @@ describe("the toy in a phone browser", () => {
 
   test("a share link opens the import dialog, and Keep keeps the slime", async () => {
     const { page } = phone1;
-    await page.expect({ active: "ShareButton" }, 20);
-    await sleep(1500);
-    await page.tap("ShareButton");
-    await page.expect({ active: "SharePanel" });
-    await sleep(500);
-    await page.screenshot(join(shots, "share.png"));
+    await fromMenu(page, "ShareButton", { active: "SharePanel" }, "share.png");
     const link = (await page.query({ text: "ShareLink" })).text;
     const string = (await page.query({ text: "ShareString" })).text;
     assert.ok(string.length > 100, "the share dialog shows the string");
@@ -220,6 +240,49 @@ test("a browser whose storage fails says so on screen and the toy still plays", 
     assert.notEqual(s1, s0, "the slime still answers the finger");
     await page.screenshot(join(shots, "storage-failed.png"));
   } finally {
+    await browser.close();
+  }
+});
+
+test("a phone turned to landscape: the canvas fills it and the notch's safe area reaches the toy", async () => {
+  const { browser, page } = await phone(undefined, undefined, async (p) => {
+    await p.phone({ width: 844, height: 390, deviceScaleFactor: 3, mobile: true,
+                    screenOrientation: { type: "landscapePrimary", angle: 90 } });
+    await p.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 0, left: 47, right: 47, bottom: 21 } });
+  });
+  try {
+    const a = await page.query({});
+    assert.deepEqual(a.screen, { width: 1688, height: 780 }, "844 x 390 CSS pixels at ratio 2");
+    // Pixels from the bottom left: 47 CSS pixels left and right, 21 below.
+    assert.deepEqual(a.safeArea, [94, 42, 1688 - 188, 780 - 42]);
+    const shot = await page.screenshot(join(shots, "landscape.png"));
+    assert.equal(shot.width, 2532, "the screenshot is the whole page at ratio 3");
+  } finally {
+    await browser.close();
+  }
+});
+
+test("after the first visit the toy starts with no network (the service worker's cache)", async () => {
+  const own = await serve(root, site);  // a server of its own, stopped halfway
+  let stopped = false;
+  const { browser, page } = await phone(undefined, own.address);
+  try {
+    const files = await page.until("the service worker to keep the page", () => page.eval(`(async () => {
+      if (!navigator.serviceWorker.controller) return null;
+      const names = await caches.keys();
+      const cache = names.length ? await caches.open(names[0]) : null;
+      return cache ? (await cache.keys()).map((r) => new URL(r.url).pathname) : null;
+    })()`), 30);
+    for (const f of ["/", "/slimetoy.wasm", "/assets.data", "/manifest.webmanifest", "/icons/icon-256.png"])
+      assert.ok(files.includes(f), `${f} is kept (${files})`);
+    own.stop();
+    stopped = true;
+    await page.open(own.address);
+    await page.started();
+    const manifest = await page.eval(`fetch("manifest.webmanifest").then((r) => r.json())`);
+    assert.ok(manifest.icons.some((i) => i.sizes === "256x256"), "the manifest names its icons");
+  } finally {
+    if (!stopped) own.stop();
     await browser.close();
   }
 });
