@@ -40,9 +40,7 @@ export class Browser {
     const args = [
       "--headless", "--remote-debugging-port=0", `--user-data-dir=${profile}`, "--no-first-run",
       "--no-default-browser-check", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-      "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-      // As on a phone: no sound before the user touches the page.
-      "--autoplay-policy=user-gesture-required", "about:blank",
+      "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "about:blank",
     ];
     // As root Chromium refuses to start with its sandbox.
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");

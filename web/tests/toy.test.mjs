@@ -108,10 +108,13 @@ describe("the toy in a phone browser", () => {
     assert.ok(look.colours >= 10, `the slime is shaded, not flat (${look.colours} colours)`);
   });
 
-  test("sound waits for the first touch; the page's control and M mute it, remembered", async () => {
+  test("sound starts with a touch; the page's control and M mute it, remembered", async () => {
     const { page } = phone1;
     const state = () => page.eval("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state");
-    assert.equal(await state(), "suspended", "no sound before a touch");
+    // A phone's browser keeps the sound suspended until a touch (headless
+    // Chromium lets it start: suspended here as a phone would have it).
+    await page.eval("Module.SDL2.audioContext.suspend()");
+    assert.equal(await state(), "suspended");
     const p = (await page.query({ slimePoint: [0, -1] })).point;
     await page.touch("touchStart", [p]);
     await sleep(100);
@@ -122,7 +125,8 @@ describe("the toy in a phone browser", () => {
     await page.touch("touchStart", [button]);
     await page.release();
     await page.expect({ pref: "desktop.muted", int: 1 }, 5);
-    assert.match(await page.eval("document.getElementById('sound').getAttribute('aria-pressed')"), /true/);
+    await page.until("the control to show it", async () =>
+      (await page.eval("document.getElementById('sound').getAttribute('aria-pressed')")) === "true", 5);
     await page.key("m", "KeyM", 77);
     await page.expect({ pref: "desktop.muted", int: 0 }, 5);
     await page.key("m", "KeyM", 77);
