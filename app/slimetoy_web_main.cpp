@@ -8,6 +8,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/GlRenderer.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/platform/MainLoop.h"
@@ -184,6 +187,21 @@ nlohmann::json Answer(const nlohmann::json& q) {
       a["frameWork"] = {{"frames", n}, {"medianMs", last[n / 2] * 1000.0}, {"slowestMs", last.back() * 1000.0}};
     a["framesRun"] = gWeb->loop->FramesRun();
   }
+  if (q.contains("render") && gWeb && gWeb->loop) {
+    // Benchmarks: the frame drawn again N times, each read back (one pixel)
+    // so that the GPU's work is done within the time: median milliseconds.
+    engine::GlRenderer& renderer = gWeb->loop->Renderer();
+    engine::Texture2D pixel(1, 1, false);
+    std::vector<double> ms;
+    for (int i = 0, n = q["render"].get<int>(); i < n; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      renderer.RenderFrame(scene);
+      renderer.ReadPixels(pixel, 0, 0, 1, 1, 0, 0);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) a["renderMs"] = ms[ms.size() / 2];
+  }
   if (q.contains("dir")) {
     nlohmann::json names = nlohmann::json::array();
     for (const std::string& n : engine::files::ListFiles(engine::files::Join(kUserDir, q["dir"].get<std::string>())))
@@ -211,6 +229,8 @@ extern "C" {
 //   {"dir": "Slimes"}   the files in that folder of the user folder
 //   {"frames": N}       the work of the last N frames: "frameWork" (median and
 //                       slowest ms, as the desktop's --stats), "framesRun"
+//   {"render": N}       benchmarks: the frame drawn N times more, each waited
+//                       for (a pixel read back): "renderMs", the median
 // Every answer has "scene", "screen" (pixels) and "safeArea".
 EMSCRIPTEN_KEEPALIVE char* slimetoy_query(const char* question) {
   nlohmann::json answer;

@@ -1,5 +1,7 @@
 // By hand (after scripts/web.sh and a desktop build), not a test:
-//   node --experimental-websocket web/bench/frame.mjs [SECONDS]
+//   node --experimental-websocket web/bench/frame.mjs [SECONDS] [RATIO]
+// (RATIO: the page's pixel ratio cap, ?dpr=RATIO; 2 by default, 3 draws
+// every pixel of the emulated phone)
 // In one run, on this machine:
 //   - the time to the main scene's first frame from a cold load (fresh
 //     profile, nothing cached) and from a warm one (the service worker's cache);
@@ -18,11 +20,13 @@ import { Browser, serve, sleep, tempProfile, removeProfile } from "../tests/brow
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const seconds = Number(process.argv[2] || 10);
+const ratio = Number(process.argv[3] || 2);
+const size = `${390 * ratio}x${844 * ratio}`;
 const server = await serve(root, join(root, "build-web"));
 const profile = tempProfile("bench");
 
 async function load(page) {
-  await page.open(server.address);
+  await page.open(`${server.address}?dpr=${ratio}`);
   await page.started();
   return page.eval("window.slimetoyFirstFrameMs");
 }
@@ -46,6 +50,8 @@ for (let i = 1; Date.now() - start < seconds * 1000; i++) {
   await sleep(30);
 }
 const q = await page.query({ frames: 1000000 });
+// The same frame drawn again, each time waited for (the GPU's work included).
+const rendered = (await page.query({ render: 60 })).renderMs;
 await page.release();
 const ran = q.framesRun - before, fps = ran / ((Date.now() - start) / 1000);
 const work = (await page.query({ frames: ran })).frameWork;
@@ -60,17 +66,18 @@ for (let i = 1; i <= seconds * 15; i++)
   steps.push({ move: 1, slime: [Math.cos(i / 5), Math.sin(i / 5)] }, { move: 2, slime: [-Math.cos(i / 5), -Math.sin(i / 5)] });
 const dir = mkdtempSync(join(tmpdir(), "slimetoy-bench-"));
 writeFileSync(join(dir, "stir.json"), JSON.stringify({ steps: steps.concat([{ up: 1 }, { up: 2 }]) }));
-const desk = spawnSync(join(root, "build/slimetoy"), ["--headless", "--size", "780x1688", "--data-dir", join(dir, "data"),
+const desk = spawnSync(join(root, "build/slimetoy"), ["--headless", "--size", size, "--data-dir", join(dir, "data"),
   "--script", join(dir, "stir.json"), "--stats"], { encoding: "utf8" });
 const m = /median frame ([0-9.]+) ms of work, slowest ([0-9.]+) ms/.exec(desk.stdout);
 removeProfile(dir);
 
 console.log(`first frame of the main scene: cold load ${cold.toFixed(0)} ms, warm load ${warm.toFixed(0)} ms`);
-console.log(`browser (headless Chromium, SwiftShader, 780 x 1688): median frame work ${work.medianMs.toFixed(2)} ms, ` +
+console.log(`browser (headless Chromium, SwiftShader, ${size}): median frame work ${work.medianMs.toFixed(2)} ms, ` +
   `slowest ${work.slowestMs.toFixed(2)} ms, ${fps.toFixed(1)} frames/s over ${ran} frames`);
+console.log(`browser: the frame drawn and waited for: median ${rendered.toFixed(2)} ms`);
 if (m) {
-  console.log(`desktop (headless, llvmpipe, 780 x 1688): median frame work ${m[1]} ms, slowest ${m[2]} ms`);
-  console.log(`browser / desktop median: ${(work.medianMs / Number(m[1])).toFixed(2)}`);
+  console.log(`desktop (headless, llvmpipe, ${size}): median frame work ${m[1]} ms, slowest ${m[2]} ms`);
+  console.log(`browser drawn and waited for / desktop frame work: ${(rendered / Number(m[1])).toFixed(2)}`);
 } else {
   console.log("desktop run failed: " + desk.stdout + desk.stderr);
 }
