@@ -110,15 +110,16 @@ export class Page {
       }
     };
   }
-  // A protocol call; a page that stops answering (a hung frame) fails it after 30 s.
-  send(method, params = {}) {
+  // A protocol call; a page that stops answering (a hung frame) fails it
+  // after `ms` (30 s).
+  send(method, params = {}, ms = 30000) {
     const id = this.next++;
     this.ws.send(JSON.stringify({ id, method, params }));
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.waiting.delete(id);
-        reject(new Error(`${method}: no answer in 30 s; console: ${this.console.slice(-10).join(" | ")}`));
-      }, 30000);
+        reject(new Error(`${method}: no answer in ${ms / 1000} s; console: ${this.console.slice(-10).join(" | ")}`));
+      }, ms);
       this.waiting.set(id, {
         resolve: (v) => { clearTimeout(timer); resolve(v); },
         reject: (e) => { clearTimeout(timer); reject(e); },
@@ -131,8 +132,8 @@ export class Page {
     await this.send("Emulation.setDeviceMetricsOverride", metrics);
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 10 });
   }
-  async eval(expression) {
-    const r = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+  async eval(expression, ms) {
+    const r = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true }, ms);
     if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
     return r.result.value;
   }
@@ -142,7 +143,8 @@ export class Page {
     await this.send("Page.navigate", { url });
     await this.until("the new page", async () => {
       try {
-        return (await this.eval("window.slimetoyLeaving === undefined")) ? true : null;
+        // Asked of a document that is going away, it may never answer: ask again soon.
+        return (await this.eval("window.slimetoyLeaving === undefined", 1000)) ? true : null;
       } catch (e) {
         return null;  // between documents
       }
@@ -210,7 +212,8 @@ export class Page {
   // A key pressed and released (DOM key name and code, e.g. "m", "KeyM", 77).
   async key(key, code, keyCode) {
     for (const type of ["keyDown", "keyUp"])
-      await this.send("Input.dispatchKeyEvent", { type, key, code, windowsVirtualKeyCode: keyCode, text: type === "keyDown" ? key : undefined });
+      await this.send("Input.dispatchKeyEvent", {
+        type, key, code, windowsVirtualKeyCode: keyCode, text: type === "keyDown" && key.length === 1 ? key : undefined });
   }
   async release() {
     await this.touch("touchEnd", []);

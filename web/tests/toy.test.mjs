@@ -223,6 +223,28 @@ describe("the toy in a phone browser", () => {
       await friend.browser.close();
     }
   });
+
+  test("typing into the import field goes through the page's text field, as a phone keyboard types", async () => {
+    const { page } = phone1;
+    const string = (await page.query({ text: "ShareString" })).text;
+    await page.tap("ShareCloseButton");
+    await fromMenu(page, "ImportButton", { active: "ImportPanel" }, "import-empty.png");
+    await page.tap("ImportField");
+    await page.until("the page's text field to take the typing", async () =>
+      (await page.eval("document.activeElement && document.activeElement.id")) === "textin", 5);
+    await page.send("Input.insertText", { text: "abc" });
+    await page.expect({ text: "ImportField", is: "abc" });
+    await page.expect({ log: "Share string refused" });
+    for (let i = 0; i < 3; i++) await page.key("Backspace", "Backspace", 8);
+    await page.expect({ text: "ImportField", is: "" });
+    await page.send("Input.insertText", { text: string });  // a paste from the keyboard's clipboard
+    await page.expect({ text: "ImportField", is: string });
+    await page.expect({ text: "ImportMessage", is: "Here it is: give it a poke! Keep saves it as a new slime." });
+    await page.tap("ImportCancelButton");
+    await page.expect({ inactive: "ImportPanel" });
+    await page.until("the canvas to have the keys again", async () =>
+      (await page.eval("document.activeElement && document.activeElement.id")) === "canvas", 5);
+  });
 });
 
 test("a browser whose storage fails says so on screen and the toy still plays", async () => {
