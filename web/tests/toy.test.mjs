@@ -57,8 +57,8 @@ function looks(shot) {
 }
 
 // Circles of one finger over the slime (the workshop stirs this way) until
-// the toy shows `node`.
-async function stirUntil(page, node, seconds = 60) {
+// the toy shows `node` (a slow machine draws fewer frames: it stirs longer).
+async function stirUntil(page, node, seconds = 180) {
   const ring = [];
   for (let i = 0; i < 8; i++) {
     const a = (i / 8) * 2 * Math.PI;
