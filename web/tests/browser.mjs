@@ -69,11 +69,8 @@ export class Browser {
     this.port = port;
   }
   async close() {
-    try {
-      await this.page.send("Browser.close");
-    } catch (e) {
-      // already gone
-    }
+    // The browser may go before it answers: the answer is not waited for.
+    this.page.send("Browser.close").catch(() => {});
     await new Promise((r) => {
       if (this.child.exitCode !== null) return r();
       this.child.on("exit", r);
@@ -96,6 +93,11 @@ export class Page {
     this.next = 1;
     this.waiting = new Map();
     this.console = [];
+    // Calls still waiting when the browser goes fail at once.
+    ws.onclose = () => {
+      for (const { reject } of this.waiting.values()) reject(new Error("the browser closed"));
+      this.waiting.clear();
+    };
     ws.onmessage = (m) => {
       const msg = JSON.parse(m.data);
       if (msg.id && this.waiting.has(msg.id)) {
