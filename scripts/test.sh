@@ -40,7 +40,7 @@ stage web-build env SLIMETOY_WEB_CMAKE_FLAGS=-DSLIMETOY_WERROR=ON "$root/scripts
 web_dir=${SLIMETOY_WEB_DIR:-$root/build-web}
 stage web-unit node "$web_dir/cmake/web/slimetoy_web_unit.js"
 # (reaped.py: Chromium's helper processes counted and waited for too)
-stage web-tests python3 "$root/web/tests/reaped.py" node --experimental-websocket --test --test-reporter=spec "$root/web/tests/"
+stage web-tests python3 "$root/web/tests/reaped.py" node --experimental-websocket --test "$root/web/tests/"
 
 # The test count last, where a reader of the log looks for it.
 grep -E "tests passed|tests failed" "$build/ctest-summary.log" | tail -n 1
