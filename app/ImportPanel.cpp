@@ -1,11 +1,13 @@
 #include "app/ImportPanel.h"
 
 #include <exception>
+#include <memory>
 
 #include "app/GameManager.h"
 #include "data/DataStorage.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Clipboard.h"
@@ -90,8 +92,23 @@ bool ImportPanel::Preview(const std::string& text) {
 }
 
 bool ImportPanel::Paste() {
-  std::string why;
-  std::optional<std::string> text = engine::clipboard::GetText(&why);
+  // The desktop's clipboard answers at once; the browser's in a later frame
+  // (it may ask the user first): the panel is looked up when the text comes.
+  auto inCall = std::make_shared<bool>(true);
+  bool pasted = false;
+  engine::clipboard::RequestText([this, inCall, &pasted](std::optional<std::string> text, const std::string& why) {
+    if (*inCall) {
+      pasted = PasteText(text, why);
+      return;
+    }
+    engine::SceneNode* node = engine::SceneManager::ActiveScene().FindNode(kNodeName);
+    if (ImportPanel* panel = node ? node->GetComponent<ImportPanel>() : nullptr) panel->PasteText(text, why);
+  });
+  *inCall = false;
+  return pasted;
+}
+
+bool ImportPanel::PasteText(const std::optional<std::string>& text, const std::string& why) {
   if (!text) {
     engine::log::Warning("Cannot read the clipboard: " + why);
     Say("Cannot read the clipboard (" + why + "): type or paste the string into the field.");

@@ -57,6 +57,8 @@ class ImportPanel : public engine::Component {
   void OnDisable() override;
 
  private:
+  // What Paste does with the clipboard's text (or the reason there is none).
+  bool PasteText(const std::optional<std::string>& text, const std::string& why);
   void Say(std::string message);
   void RestorePrevious();
   void SetKeepable(bool on);

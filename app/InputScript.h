@@ -93,6 +93,8 @@ class InputScript {
   // Keeps every log line from now on for the "log" checks (call before the
   // scene loads to see the start-up's lines). Without it they fail.
   void CaptureLog();
+  // Reads the "log" checks from the lines `other` keeps (its CaptureLog).
+  void ShareLogOf(const InputScript& other) { log_ = other.log_; }
 
   // At the start of script frame `frame` (0 = first; frames go in increasing
   // order): runs the checks that are due, then feeds the frame's input

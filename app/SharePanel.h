@@ -8,7 +8,12 @@
 // Scene contract: the component sits on the dialog's node "SharePanel", a
 // direct child of "PopUpDialog", with below it "ShareImage" (a RawImage),
 // "ShareString" (an InputField), "ShareMessage" (a Text) and
-// "ShareCopyButton" (a Button). assets/Scenes/Parts/SharePanel.node.json.
+// "ShareCopyButton" (a Button). In a web page (engine::PageAddress) it also
+// shows a link to the page that opens the import dialog with the string
+// ("<page>#s=<string>"): "ShareLinkRow" (inactive in the scene) with the
+// link in "ShareLink" (a Text) and "ShareCopyLinkButton"; the card grows by
+// the row's height, so the string keeps its room.
+// assets/Scenes/Parts/SharePanel.node.json.
 #pragma once
 
 #include <string>
@@ -30,12 +35,18 @@ class SharePanel : public engine::Component {
   // The Copy button: the string onto the clipboard. False, with a toast that
   // says why, when there is no string or no clipboard.
   bool Copy();
+  // The page's link with the string ("" on the desktop, or without a string).
+  const std::string& ShareLink() const { return shareLink_; }
+  // The Copy link button: the link onto the clipboard, as Copy does the string.
+  bool CopyLink();
 
   void OnCreate() override;
 
  private:
   std::string slimeName_;
   std::string shareString_;
+  std::string shareLink_;
+  bool linkRoomMade_ = false;  // the card has grown for the link row
 };
 
 }  // namespace slimetoy

@@ -27,6 +27,19 @@ function(slimetoy_layer_sources name folders out)
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  # Each platform's own files: the browser's in web/ folders, the headless
+  # EGL context on the desktop only.
+  set(kept)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${source}")
+    if(EMSCRIPTEN AND rel MATCHES "/gl/EglContext\\.cpp$")
+      continue()
+    elseif(NOT EMSCRIPTEN AND rel MATCHES "(^|/)web/")
+      continue()
+    endif()
+    list(APPEND kept "${source}")
+  endforeach()
+  set(sources ${kept})
   if(NOT sources)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
     file(CONFIGURE OUTPUT "${stub}" CONTENT "")
@@ -139,6 +152,11 @@ function(slimetoy_layer_check)
     add_dependencies(${layer} slimetoy_layer_check)
   endforeach()
 
+  set(SLIMETOY_LAYER_RULES "${rules_file}" PARENT_SCOPE)
+  # The browser build links one page; the desktop build probes the layers.
+  if(EMSCRIPTEN)
+    return()
+  endif()
   # Link probes: every layer linked whole into an empty program with only the
   # layers below it, so a call into a layer above (or into an outside library
   # it does not name) fails to link even when no program uses that code yet.

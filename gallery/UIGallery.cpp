@@ -21,6 +21,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
+#include "engine/core/Threads.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -389,7 +390,10 @@ void UIGallery::LoadSlimeImages(const std::vector<std::string>& names) {
   auto work = [&] {
     for (size_t i = next++; i < paths.size(); i = next++) loaded[i] = LoadIcon(paths[i]);
   };
-  const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted.size()});
+  // Without worker threads (the browser build) this thread decodes them all.
+  const size_t threads = engine::kWorkerThreads
+                             ? std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted.size()})
+                             : 1;
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/deps.sh [build|test]   ("test" adds what only the tests use)
+# Usage: scripts/deps.sh [build|web|test]   ("web" adds the browser build's
+# tools, "test" those and what only the tests use)
 set -euo pipefail
 
 want=(
@@ -10,7 +11,14 @@ want=(
   nlohmann-json3-dev libsdl2-dev uuid-dev nettle-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
+# The browser build (scripts/web.sh): Emscripten, and what unpacks Debian's
+# source packages of the libraries.
+if [ "${1:-build}" = web ] || [ "${1:-build}" = test ]; then
+  want+=(emscripten dpkg-dev python3)
+fi
 if [ "${1:-build}" = test ]; then
+  # The browser tests drive Debian's headless Chromium with node.
+  want+=(chromium-headless-shell nodejs)
   want+=(libgtest-dev libgmock-dev libbenchmark-dev mono-mcs mono-runtime clang libclang-rt-14-dev)
   # The window test opens the toy on a virtual X display.
   want+=(xvfb xauth)
@@ -34,5 +42,7 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt (an engineer's, the system's) may hold the lock: wait for it.
+lock=(-o DPkg::Lock::Timeout=900)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

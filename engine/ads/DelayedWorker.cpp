@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 
 namespace engine::ads {
 namespace {
@@ -28,7 +29,7 @@ void DelayedWorker::Post(std::function<void()> job, float delaySeconds, const vo
   const double delay = std::isfinite(delaySeconds) && delaySeconds > 0 ? std::min<double>(delaySeconds, kLongestDelay) : 0;
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_) return;
-  if (!thread_.joinable()) thread_ = std::thread([this, g = generation_] { Loop(g); });
+  if (kWorkerThreads && !thread_.joinable()) thread_ = std::thread([this, g = generation_] { Loop(g); });
   Job j{NowLocked() + delay, nextSequence_++, owner, std::move(job)};
   auto at = std::upper_bound(jobs_.begin(), jobs_.end(), j, [](const Job& a, const Job& b) {
     return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
@@ -40,7 +41,7 @@ void DelayedWorker::Post(std::function<void()> job, float delaySeconds, const vo
 void DelayedWorker::Cancel(const void* owner) {
   std::unique_lock<std::mutex> lock(mutex_);
   std::erase_if(jobs_, [&](const Job& j) { return j.owner == owner; });
-  if (OnWorkerThreadLocked()) return;
+  if (!kWorkerThreads || OnWorkerThreadLocked()) return;
   settled_.wait(lock, [&] { return !running_ || runningOwner_ != owner; });
 }
 
@@ -49,12 +50,22 @@ void DelayedWorker::WaitIdle() {
     Advance(0);
     return;
   }
+  if constexpr (!kWorkerThreads) {
+    RunInline(/*all=*/true);
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   settled_.wait(lock, [&] { return !thread_.joinable() || (!running_ && jobs_.empty()); });
 }
 
 void DelayedWorker::Advance(double seconds) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!kWorkerThreads) {
+    if (stepped_ && std::isfinite(seconds) && seconds > 0) steppedNow_ += std::min(seconds, kLongestDelay);
+    lock.unlock();
+    RunInline(/*all=*/false);
+    return;
+  }
   if (!stepped_) return;
   if (std::isfinite(seconds) && seconds > 0) steppedNow_ += std::min(seconds, kLongestDelay);
   advancing_ = true;
@@ -104,7 +115,33 @@ void DelayedWorker::Stop() {
 
 bool DelayedWorker::OnWorkerThread() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!kWorkerThreads) return running_;  // inside a job run on the calling thread
   return OnWorkerThreadLocked();
+}
+
+void DelayedWorker::RunInline(bool all) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (running_) return;  // a job's own call: the loop below goes on after it
+  while (!jobs_.empty() && (all || DueLocked())) RunFront(lock);
+}
+
+void DelayedWorker::RunFront(std::unique_lock<std::mutex>& lock) {
+  Job job = std::move(jobs_.front());
+  jobs_.erase(jobs_.begin());
+  running_ = true;
+  runningOwner_ = job.owner;
+  lock.unlock();
+  try {
+    job.run();
+  } catch (const std::exception& e) {
+    log::Error(std::string("Ad network job failed: ") + e.what());
+  } catch (...) {
+    log::Error("Ad network job failed");
+  }
+  job.run = nullptr;  // what the job holds goes before anyone is told it finished
+  lock.lock();
+  running_ = false;
+  runningOwner_ = nullptr;
 }
 
 void DelayedWorker::Loop(uint64_t generation) {
@@ -123,22 +160,7 @@ void DelayedWorker::Loop(uint64_t generation) {
       }
       continue;
     }
-    Job job = std::move(jobs_.front());
-    jobs_.erase(jobs_.begin());
-    running_ = true;
-    runningOwner_ = job.owner;
-    lock.unlock();
-    try {
-      job.run();
-    } catch (const std::exception& e) {
-      log::Error(std::string("Ad network job failed: ") + e.what());
-    } catch (...) {
-      log::Error("Ad network job failed");
-    }
-    job.run = nullptr;  // what the job holds goes before anyone is told it finished
-    lock.lock();
-    running_ = false;
-    runningOwner_ = nullptr;
+    RunFront(lock);
     settled_.notify_all();
   }
   settled_.notify_all();

@@ -4,6 +4,10 @@
 // advert event is raised from it. The thread starts with the first Post and
 // ends with Stop or the destructor.
 //
+// Without worker threads (the browser build) there is no thread: Advance
+// runs the due jobs on the calling thread (on either clock; the main loop
+// calls it every frame), WaitIdle runs every waiting job there at once.
+//
 // Its clock is the real one, or, stepped, a clock that only Advance moves:
 // the thread then runs jobs only inside Advance, every one that has come
 // due, while Advance waits for them, so a run with fixed frame times
@@ -58,6 +62,10 @@ class DelayedWorker {
     std::function<void()> run;
   };
   void Loop(uint64_t generation);
+  // No worker threads: runs the due jobs (every job when `all`) here.
+  void RunInline(bool all);
+  // Runs the first job with the lock let go meanwhile (held on entry and exit).
+  void RunFront(std::unique_lock<std::mutex>& lock);
   double NowLocked() const;
   bool DueLocked() const { return !jobs_.empty() && jobs_.front().due <= NowLocked(); }
   bool OnWorkerThreadLocked() const { return thread_.get_id() == std::this_thread::get_id(); }

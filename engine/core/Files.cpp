@@ -97,6 +97,21 @@ std::string ReadText(const std::string& path, uint64_t maxBytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+namespace {
+
+std::function<void(const std::string&)>& ChangeHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+void Changed(const std::string& path) {
+  if (ChangeHook()) ChangeHook()(path);
+}
+
+}  // namespace
+
+void SetChangeHook(std::function<void(const std::string& path)> hook) { ChangeHook() = std::move(hook); }
+
 std::string WriteTemporary(const std::string& path, const void* data, size_t size) {
   fs::path target(path);
   CheckNoLinkOnTheWay(path);
@@ -143,6 +158,7 @@ void Replace(const std::string& temporary, const std::string& path) {
   // rename() replaces a link at `path` itself, never what it points to.
   if (std::rename(temporary.c_str(), path.c_str()) != 0)
     throw IoError("Cannot write " + path + ": " + std::strerror(errno));
+  Changed(path);
 }
 
 void WriteAtomic(const std::string& path, const void* data, size_t size) {
@@ -222,6 +238,14 @@ void RemoveLeftovers(const fs::path& dir, int depthLeft, std::vector<std::string
 // Moves `from` to `to` unless `to` exists: false then. Throws IoError for
 // other failures. File systems without an exclusive rename get a hard link.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file systems have neither an exclusive rename nor hard
+  // links; the page runs one thread in one process, so test, then rename.
+  std::error_code ec;
+  if (fs::exists(to, ec)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError("Cannot write " + to + ": " + std::strerror(errno));
+  return true;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS) throw IoError("Cannot write " + to + ": " + std::strerror(errno));
@@ -231,6 +255,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   }
   ::unlink(from.c_str());
   return true;
+#endif
 }
 
 }  // namespace
@@ -263,7 +288,10 @@ std::string WriteUnique(const std::string& dir, const std::string& stem, const s
       }
       name += extension;
       const std::string path = Join(dir, name);
-      if (RenameNoReplace(tmp, path)) return path;
+      if (RenameNoReplace(tmp, path)) {
+        Changed(path);
+        return path;
+      }
     }
   } catch (const IoError&) {
     std::remove(tmp.c_str());
@@ -292,7 +320,9 @@ void CreateDirectories(const std::string& path) {
 
 bool Remove(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  if (!fs::remove(path, ec)) return false;
+  Changed(path);
+  return true;
 }
 
 bool IsRegularFileNoFollow(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ bool IsRegularFileNoFollow(const std::string& path);
 bool IsWritableFolder(const std::string& path);
 // Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
 std::vector<std::string> ListFiles(const std::string& dir);
+// Called with the path after each file that WriteAtomic, WriteUnique or
+// Remove wrote or removed (the browser writes its user folder back to the
+// browser's storage then). Main thread; null: none.
+void SetChangeHook(std::function<void(const std::string& path)> hook);
 // "a" + "b" -> "a/b" (no doubled separator).
 std::string Join(std::string_view a, std::string_view b);
 std::string FileName(std::string_view path);        // last component

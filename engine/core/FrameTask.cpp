@@ -40,7 +40,9 @@ TaskPromise::ChildAwaiter TaskPromise::await_transform(FrameTask&& task) {
 
 bool TaskPromise::ChildAwaiter::await_ready() const noexcept {
   if (!handle) return true;
-  if (!handle.done()) handle.resume();  // first step inside the awaiting call
+  // First step inside the awaiting call (through a copy: some standard
+  // libraries' resume() is not const).
+  if (!handle.done()) std::coroutine_handle<TaskPromise>(handle).resume();
   return handle.done();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Files.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Threads.h"
 
 namespace engine {
 namespace {
@@ -120,24 +122,30 @@ struct Preload::Job::State {
   std::vector<std::string> files;     // read so far
   std::mutex waitMutex;
   std::thread worker;
+  // The walk, kept between slices when there is no worker thread.
+  std::deque<std::pair<std::string, uint64_t>> queue;
+  std::set<std::string> seenFiles, seenRefs;
 };
 
 namespace {
 
-void RunJob(Preload::Job::State& st) {
-  std::deque<std::pair<std::string, uint64_t>> queue;
-  std::set<std::string> seenFiles, seenRefs;
-  auto add = [&](const std::string& path) {
-    if (!seenFiles.insert(path).second) return;
-    std::optional<Stamp> stamp = StampOf(path);
-    if (!stamp) return;
-    const uint64_t weight = stamp->size + 1;
-    st.found += weight;
-    queue.emplace_back(path, weight);
-  };
-  for (const std::string& path : st.initial) add(path);
+using JobClock = std::chrono::steady_clock;
 
-  while (!queue.empty() && !st.stop) {
+void AddFile(Preload::Job::State& st, const std::string& path) {
+  if (!st.seenFiles.insert(path).second) return;
+  std::optional<Stamp> stamp = StampOf(path);
+  if (!stamp) return;
+  const uint64_t weight = stamp->size + 1;
+  st.found += weight;
+  st.queue.emplace_back(path, weight);
+}
+
+// Reads files until the queue is empty, a stop is asked, or `until` has passed.
+void RunJob(Preload::Job::State& st, JobClock::time_point until = JobClock::time_point::max()) {
+  auto& queue = st.queue;
+  auto& seenRefs = st.seenRefs;
+  auto add = [&](const std::string& path) { AddFile(st, path); };
+  while (!queue.empty() && !st.stop && JobClock::now() < until) {
     auto [path, weight] = queue.front();
     queue.pop_front();
     std::vector<std::string> refs;
@@ -175,8 +183,12 @@ void RunJob(Preload::Job::State& st) {
         }
     }
   }
-  st.done = true;
+  if (queue.empty() || st.stop) st.done = true;
 }
+
+// Without a worker a job reads for this long per Advance (a frame of the
+// loading scene), so the page keeps drawing its progress.
+constexpr double kSliceSeconds = 0.012;
 
 }  // namespace
 
@@ -217,7 +229,12 @@ std::shared_ptr<Preload::Job> Preload::Start(std::vector<std::string> files) {
     std::lock_guard<std::mutex> lock(s.mutex);
     state->kinds = s.kinds;
   }
-  state->worker = std::thread([st = state.get()] { RunJob(*st); });
+  for (const std::string& path : state->initial) AddFile(*state, path);
+  if constexpr (kWorkerThreads) {
+    state->worker = std::thread([st = state.get()] { RunJob(*st); });
+  } else if (state->queue.empty()) {
+    state->done = true;
+  }
   return std::shared_ptr<Job>(new Job(state));
 }
 
@@ -263,6 +280,16 @@ bool Preload::Job::Done() const { return state_->done; }
 void Preload::Job::Wait() {
   std::lock_guard<std::mutex> lock(state_->waitMutex);
   if (state_->worker.joinable()) state_->worker.join();
+  if (!kWorkerThreads && !state_->done) RunJob(*state_);
+}
+
+void Preload::Job::Advance() {
+  if constexpr (!kWorkerThreads) {
+    if (state_->done) return;
+    std::lock_guard<std::mutex> lock(state_->waitMutex);
+    RunJob(*state_, JobClock::now() + std::chrono::duration_cast<JobClock::duration>(
+                                         std::chrono::duration<double>(kSliceSeconds)));
+  }
 }
 
 std::vector<std::string> Preload::Job::Files() const {

@@ -88,6 +88,9 @@ class Preload::Job {
   bool Done() const;
   // Blocks until the worker has finished.
   void Wait();
+  // Without worker threads (the browser build) the files are read here, a
+  // slice of a frame's time per call; with a worker it does nothing.
+  void Advance();
   // Full paths of the files read so far, in the order read.
   std::vector<std::string> Files() const;
 

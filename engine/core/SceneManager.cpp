@@ -185,6 +185,7 @@ void SceneManager::Tick() {
   }
   if (front.job) {
     ++front.ticks;
+    front.job->Advance();
     // With a fixed number of ticks the build comes at that tick whether the
     // worker finished early or must be waited for, so every run is the same.
     const bool fixed = s.preloadWaitTicks >= 0;

@@ -9,7 +9,7 @@ namespace engine::gl {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -197,14 +197,26 @@ uniform vec4 uColor;
 void main() { fragColor = texture(uMainTex, vUV * uMainST.xy + uMainST.zw) * uColor; }
 )";
 
+// Every shader is written once, in the language GLSL 3.30 core and GLSL ES
+// 3.00 share; this first line makes it one or the other.
+#ifdef SLIMETOY_GLES
+const char* kShaderHeader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n";
+#else
+const char* kShaderHeader = "#version 330 core\n";
+#endif
+
 // Full-target triangle; samples at the target pixel's centre so equal sizes copy exactly.
-const char* kBlitVertex = R"(#version 330 core
+const char* kBlitVertex = R"(
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-const char* kBlitFragment = R"(#version 330 core
+const char* kBlitFragment = R"(
 uniform sampler2D uMainTex;
 uniform vec2 uTargetSize;
 out vec4 fragColor;
@@ -213,9 +225,9 @@ void main() { fragColor = texture(uMainTex, gl_FragCoord.xy / uTargetSize); }
 
 Shader Compile(GLenum type, std::string_view source, const char* what) {
   Shader s(glCreateShader(type));
-  const char* src = source.data();
-  const GLint length = static_cast<GLint>(source.size());
-  glShaderSource(s.Get(), 1, &src, &length);
+  const char* parts[2] = {kShaderHeader, source.data()};
+  const GLint lengths[2] = {-1, static_cast<GLint>(source.size())};
+  glShaderSource(s.Get(), 2, parts, lengths);
   glCompileShader(s.Get());
   GLint ok = 0;
   glGetShaderiv(s.Get(), GL_COMPILE_STATUS, &ok);
@@ -318,7 +330,7 @@ ShaderKind KindOfShader(std::string_view name, bool& known) {
 bool IsBlended(ShaderKind k) { return k == ShaderKind::Particles || k == ShaderKind::UnlitTransparent; }
 
 ShaderLibrary::ShaderLibrary() {
-  const std::string head = "#version 330 core\n";
+  const std::string head;
   const std::string lit = head + kLightUniforms + kLitFragment;
   programs_[static_cast<int>(ShaderKind::Standard)] = Link(kMeshVertex, lit, "Standard");
   programs_[static_cast<int>(ShaderKind::Cutout)] = Link(kMeshVertex, lit, "Cutout");

@@ -14,7 +14,9 @@ namespace engine::gl {
 
 enum class ShaderKind { Standard, Cutout, Particles, UnlitOpaque, UnlitTransparent, Blit };
 
-// Compiles and links a program from GLSL 330 sources: the one way engine code
+// Compiles and links a program from GLSL sources without a #version line,
+// written in what GLSL 3.30 core and GLSL ES 3.00 share (the line for the
+// build's GL, OpenGL 3.3 or WebGL 2, is put first): the one way engine code
 // builds GL programs. Error naming `what`, with GL's log, when either does
 // not compile or they do not link.
 Program LinkProgram(std::string_view vertexSource, std::string_view fragmentSource, const char* what);

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 
 #include "engine/ads/TestAdNetwork.h"
@@ -22,9 +26,13 @@
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/QuitSignal.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/gl/EglContext.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/TextClipboard.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/Page.h"
+#else
+#include "engine/platform/gl/EglContext.h"
+#endif
 
 namespace engine {
 namespace {
@@ -33,13 +41,22 @@ namespace {
 // machine suspended) does not throw the simulation a huge step.
 constexpr float kMaxFrameSeconds = 1.0f / 3;
 constexpr size_t kMaxWorkSamples = 100000;
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 
 }  // namespace
 
 MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
   QuitSignal::Install();
   if (settings_.headless) {
+#ifdef __EMSCRIPTEN__
+    throw Error("The browser build has no headless mode: it draws into the page's canvas");
+#else
     headlessContext_ = std::make_unique<EglContext>();
+#endif
     Screen::SetSize(settings_.width, settings_.height);
     ads::TestAdNetwork::Instance().SetSteppedClock(true);
   } else {
@@ -47,6 +64,12 @@ MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
                               settings_.maximized};
     window_ = std::make_unique<Window>(settings_.title, placement);
     SDL_StopTextInput();  // on only while an input field wants typed text
+#ifdef __EMSCRIPTEN__
+    page::FitCanvas();
+    // The page's clock is its animation frames: the ad network's runs with
+    // them, on this thread (engine/core/Threads.h).
+    ads::TestAdNetwork::Instance().SetSteppedClock(true);
+#endif
     ApplySize();
   }
   // Input fields copy and paste through the system's clipboard (none headless: they say so).
@@ -64,6 +87,9 @@ MainLoop::MainLoop(const MainLoopSettings& settings) : settings_(settings) {
 }
 
 MainLoop::~MainLoop() {
+#ifdef __EMSCRIPTEN__
+  if (browserStarted_) emscripten_cancel_main_loop();
+#endif
   // The device pulls from the mixer on its own thread: it goes first.
   device_.reset();
   mixer_.reset();
@@ -72,7 +98,7 @@ MainLoop::~MainLoop() {
   renderer_.reset();
   headlessContext_.reset();
   window_.reset();
-  if (settings_.headless) ads::TestAdNetwork::Instance().SetSteppedClock(false);
+  if (settings_.headless || kBrowser) ads::TestAdNetwork::Instance().SetSteppedClock(false);
 }
 
 GlContext& MainLoop::Context() {
@@ -91,6 +117,11 @@ void MainLoop::ApplySize() {
 
 void MainLoop::PollEvents() {
   if (!window_) return;
+#ifdef __EMSCRIPTEN__
+  // The page may have been resized or turned since the last frame.
+  if (page::FitCanvas()) ApplySize();
+  page::ApplySafeArea();
+#endif
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT) window_->NotePlacement();
@@ -120,7 +151,7 @@ void MainLoop::Frame() {
   PollEvents();
   if (frameStart_) frameStart_(frames_);
   Time::BeginFrame(dt);
-  if (settings_.headless) ads::TestAdNetwork::Instance().AdvanceClock(dt);
+  if (settings_.headless || kBrowser) ads::TestAdNetwork::Instance().AdvanceClock(dt);
   FingerInput::Update();
   SceneManager::ActiveScene().Frame();
   SceneManager::Tick();
@@ -131,6 +162,10 @@ void MainLoop::Frame() {
   if (window_) {
     // Typed text only while an input field wants it (keeps IME pop-ups away otherwise).
     bool wantText = InputRouter::WantsText();
+#ifdef __EMSCRIPTEN__
+    // The page's own text field takes the typing (a phone's keyboard shows for it).
+    page::FollowTextInput(wantText, InputRouter::SelectedFieldText());
+#endif
     if (wantText != textInputOn_) {
       if (wantText) SDL_StartTextInput();
       else SDL_StopTextInput();

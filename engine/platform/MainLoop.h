@@ -1,5 +1,7 @@
 // MainLoop: the engine's frame loop, in a window (SDL2, OpenGL, sound) or
-// headless (EGL off-screen, no window, no sound device). One frame:
+// headless (EGL off-screen, no window, no sound device); in the browser build
+// the window is the page's canvas (WebGL 2) and the page calls the frames
+// (RunInBrowser). One frame:
 //   1. the window's events: mouse, touch and keys through InputRouter
 //      (headless: none), then the frame-start hook (input scripts feed here)
 //   2. Time::BeginFrame(dt): the real frame time in a window (at most 1/3 s),
@@ -82,6 +84,13 @@ class MainLoop {
   int64_t RunWhile(const std::function<bool()>& keepGoing);
   // Runs one frame (steps 1 to 6 of the file comment; no pacing wait).
   void Frame();
+#ifdef __EMSCRIPTEN__
+  // The browser: frames come from the page's animation frames at
+  // Time::TargetFrameRate() (an animation frame before the next one is due
+  // passes), each followed by `afterFrame`, until the page closes. Returns at
+  // once; the MainLoop must live on (engine/platform/web/MainLoopWeb.cpp).
+  void RunInBrowser(std::function<void()> afterFrame);
+#endif
   // The program's keys, offered every key press before the engine's own
   // handling (SdlInput::SetKeyHandler); the window's keys and PressKey alike.
   void SetKeyHandler(KeyHandler handler) { input_.SetKeyHandler(std::move(handler)); }
@@ -125,6 +134,12 @@ class MainLoop {
   int64_t frames_ = 0;
   bool quit_ = false;
   std::vector<float> workSeconds_;
+#ifdef __EMSCRIPTEN__
+  std::function<void()> afterFrame_;
+  FramePacer::Clock::time_point nextFrame_{};
+  bool browserStarted_ = false;
+  static void BrowserFrame(void* loop);
+#endif
 };
 
 }  // namespace engine

@@ -19,6 +19,13 @@ std::string EnvValue(const char* name) {
 // itself SDL falls back to its invisible off-screen driver when the server
 // does not answer, and the toy would run on with nothing to see.
 void StartVideo() {
+#ifdef __EMSCRIPTEN__
+  // Keys only while the canvas has the focus: typing goes to the page's text
+  // field (engine/platform/web/Page.h) while an input field wants text.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return;
+  throw WindowError(std::string("Cannot start the page's canvas: ") + SDL_GetError());
+#endif
   const std::string x11 = EnvValue("DISPLAY"), wayland = EnvValue("WAYLAND_DISPLAY");
   std::string drivers;
   if (!x11.empty()) drivers = "x11";
@@ -38,6 +45,9 @@ void StartVideo() {
 }  // namespace
 
 bool Window::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -70,7 +80,12 @@ Window::Window(const std::string& title, const WindowPlacement& placement) {
     x = want.x;
     y = want.y;
   }
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas and its drawing buffer itself (pixel ratio capped).
+  uint32_t flags = SDL_WINDOW_OPENGL;
+#else
   uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (placement.maximized) flags |= SDL_WINDOW_MAXIMIZED;
   window_ = SDL_CreateWindow(title.c_str(), x, y, want.width, want.height, flags);
   if (!window_) {

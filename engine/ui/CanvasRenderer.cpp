@@ -26,7 +26,7 @@
 namespace engine::ui {
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -51,7 +51,7 @@ void main() {
 
 // Shapes: signed distance to a rounded rectangle, in pixels; coverage falls
 // off over `soft` pixels (one pixel for a crisp edge, more for a shadow).
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
@@ -108,6 +108,9 @@ struct CanvasRenderer::Impl {
   std::vector<Batch> batches;
   UiMesh mesh;
   std::vector<const MeshEffect*> effects;
+#ifdef SLIMETOY_GLES
+  std::vector<uint8_t> atlasRgba;  // the glyph atlas as white with coverage alpha
+#endif
 
   Impl() {
     program = gl::LinkProgram(kVertexShader, kFragmentShader, "Interface");

@@ -91,6 +91,11 @@ TEST_F(SharePanelsTest, ShareThenImportRoundTripsTheSlimeAsANewUserSlime) {
   EXPECT_EQ(share, DataStorage::GetVerifiedShareString("Slime4"));
   EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ShareString")->GetComponent<engine::ui::InputField>()->text(), share);
   EXPECT_TRUE(Interactable("ShareCopyButton"));
+  // A link to the page only in a web page: none on the desktop, its row stays away.
+  EXPECT_EQ(Share().ShareLink(), "");
+  engine::SceneNode* linkRow = slimetoy::CommonUtils::FindDeepChild(&Share().Node(), "ShareLinkRow");
+  ASSERT_NE(linkRow, nullptr);
+  EXPECT_FALSE(linkRow->ActiveInHierarchy());
   Play(R"({"steps": [{"click": "ShareCloseButton"}, {"wait": 1}]})");
   EXPECT_FALSE(Active("SharePanel"));
   EXPECT_EQ(Slime().GetAppState(), slimetoy::AppState::Play);

@@ -30,3 +30,31 @@ TEST(WriteUnique, AFolderThatCannotBeMadeIsAnIoError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The change hook (the browser build writes its user folder back on it):
+// every write and removal that happened is told, once, with the final path;
+// nothing is told for a removal of nothing or a write that failed.
+TEST(FilesChangeHook, TellsEveryWriteAndRemovalThatHappened) {
+  testsupport::TempDir tmp;
+  std::vector<std::string> told;
+  engine::files::SetChangeHook([&](const std::string& path) { told.push_back(path); });
+  engine::files::WriteAtomic(tmp.File("a.txt"), "a");
+  const std::string unique = engine::files::WriteUnique(tmp.Path(), "b", ".txt", {1});
+  EXPECT_TRUE(engine::files::Remove(tmp.File("a.txt")));
+  EXPECT_FALSE(engine::files::Remove(tmp.File("a.txt")));
+  engine::files::WriteAtomic(tmp.File("x"), "x");
+  EXPECT_THROW(engine::files::WriteAtomic(tmp.File("x/under-a-file"), "y"), engine::IoError);
+  engine::files::SetChangeHook(nullptr);
+  engine::files::WriteAtomic(tmp.File("c.txt"), "c");  // no hook: nothing told
+  ASSERT_EQ(told.size(), 5u);
+  EXPECT_EQ(told[0], tmp.File("a.txt"));
+  // WriteUnique writes its temporary file first, then renames it into place.
+  EXPECT_NE(told[1].find("b.txt.tmp-"), std::string::npos) << told[1];
+  EXPECT_EQ(told[2], unique);
+  EXPECT_EQ(told[3], tmp.File("a.txt"));
+  EXPECT_EQ(told[4], tmp.File("x"));
+}
+
+}  // namespace
