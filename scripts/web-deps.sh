@@ -56,6 +56,14 @@ source_dir() {
 done_stamp() { [ -f "$deps/stamps/$1" ]; }
 stamp() { mkdir -p "$deps/stamps"; touch "$deps/stamps/$1"; }
 
+# Waits for every background compile and fails when one failed (a plain
+# `wait` would pack an archive without the objects that did not compile).
+wait_all() {
+  local failed=0 job
+  for job in $(jobs -p); do wait "$job" || failed=1; done
+  [ "$failed" -eq 0 ] || { echo "web-deps: a compile failed (above)" >&2; exit 1; }
+}
+
 fetch_sources zlib libpng1.6 libjpeg-turbo freetype libsdl2 nettle
 
 # zlib: its plain C files.
@@ -63,10 +71,11 @@ if ! done_stamp zlib; then
   d=$(source_dir zlib)
   echo "web-deps: zlib ($d)"
   mkdir -p "$deps/obj/zlib"
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
+  # (not its gz* file functions: nothing here reads or writes .gz files)
+  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
     emcc $flags -c "$d/$f.c" -o "$deps/obj/zlib/$f.o" &
   done
-  wait
+  wait_all
   rm -f "$prefix/lib/libz.a"
   emar rcs "$prefix/lib/libz.a" "$deps"/obj/zlib/*.o
   cp "$d/zlib.h" "$d/zconf.h" "$prefix/include/"
@@ -82,7 +91,7 @@ if ! done_stamp libpng; then
   for f in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio pngwrite pngwtran pngwutil; do
     emcc $flags -DPNG_ARM_NEON_OPT=0 -DPNG_INTEL_SSE_OPT=0 -I"$prefix/include" -c "$d/$f.c" -o "$deps/obj/png/$f.o" &
   done
-  wait
+  wait_all
   rm -f "$prefix/lib/libpng.a"
   emar rcs "$prefix/lib/libpng.a" "$deps"/obj/png/*.o
   cp "$d/png.h" "$d/pngconf.h" "$d/pnglibconf.h" "$prefix/include/"

@@ -19,7 +19,7 @@
 #include "sim/SlimeParameters.h"
 
 namespace engine {
-class Finger;
+struct Finger;
 class SceneNode;
 }  // namespace engine
 

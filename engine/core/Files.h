@@ -85,7 +85,7 @@ bool IsRegularFileNoFollow(const std::string& path);
 bool IsWritableFolder(const std::string& path);
 // Names (not paths) of the regular files in `dir`, sorted; empty when `dir` is missing.
 std::vector<std::string> ListFiles(const std::string& dir);
-// Called with the path after each file that WriteAtomic, WriteUnique or
+// Called with the path after each file that WriteAtomic, Replace, WriteUnique or
 // Remove wrote or removed (the browser writes its user folder back to the
 // browser's storage then). Main thread; null: none.
 void SetChangeHook(std::function<void(const std::string& path)> hook);

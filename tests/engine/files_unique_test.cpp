@@ -48,13 +48,12 @@ TEST(FilesChangeHook, TellsEveryWriteAndRemovalThatHappened) {
   EXPECT_THROW(engine::files::WriteAtomic(tmp.File("x/under-a-file"), "y"), engine::IoError);
   engine::files::SetChangeHook(nullptr);
   engine::files::WriteAtomic(tmp.File("c.txt"), "c");  // no hook: nothing told
-  ASSERT_EQ(told.size(), 5u);
+  ASSERT_EQ(told.size(), 4u);
   EXPECT_EQ(told[0], tmp.File("a.txt"));
-  // WriteUnique writes its temporary file first, then renames it into place.
-  EXPECT_NE(told[1].find("b.txt.tmp-"), std::string::npos) << told[1];
-  EXPECT_EQ(told[2], unique);
-  EXPECT_EQ(told[3], tmp.File("a.txt"));
-  EXPECT_EQ(told[4], tmp.File("x"));
+  // WriteUnique's temporary file is renamed into place within the call: only the final name is told.
+  EXPECT_EQ(told[1], unique);
+  EXPECT_EQ(told[2], tmp.File("a.txt"));
+  EXPECT_EQ(told[3], tmp.File("x"));
 }
 
 }  // namespace

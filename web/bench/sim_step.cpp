@@ -30,8 +30,8 @@ double Best(bool finger) {
   slimetoy::SlimeScene s = slimetoy::BuildSlimeScene(*scene);
   slimetoy::SlimeSimulation& sim = *s.game;
   if (finger) {
-    sim.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
-    sim.refractionLevel = 0.5f;
+    sim.parameters.flipProtectionLevel = slimetoy::FlipProtectionLevel::Med;
+    sim.parameters.refractionLevel = 0.5f;
   }
   sim.Init();
   auto screen = [&](float x) {
