@@ -194,6 +194,8 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
 
 void DataCreator::OpenColorSelection() {
   SetState(State::ColorSelect);
+  // The base's heading and bar are done: the colour card has its own heading.
+  InitStirPanel(false, "");
   ShowPart("CreateColorPanel", true);
   StartScroll();
 }
