@@ -174,6 +174,8 @@ void DataCreator::FillSelectionGrid(const std::vector<UIElement*>& options, cons
     if (auto* selector = CommonUtils::FindDeepChild(cell, "Selector")) selector->SetActive(false);
     UIElementButton* button = cell.GetComponent<UIElementButton>();
     button->SetElementData(*option, "SelectionCell");
+    if (const auto* color = dynamic_cast<const UIElementColor*>(option); color && color->name != "ColorNone")
+      button->ShowSwatch(SwatchOf(*color));
     if (auto* click = cell.GetComponent<engine::ui::Button>()) click->onClickHandlers = {Handlers::OnChooseFromSelection};
 
     engine::SceneNode& caption = scene.CreateNode("Caption", &cell);

@@ -192,10 +192,30 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
   if (failure) std::rethrow_exception(failure);
 }
 
+engine::Rgba DataCreator::SwatchOf(const UIElementColor& option) const {
+  if (!slimer) return option.buttonColor;
+  engine::Rgba mean = slimer->Simulation().TintedTextureMean(option.buttonColor);
+  const auto* renderer = Node().GetComponent<engine::MeshRenderer>();
+  if (std::shared_ptr<engine::Material> mat = renderer ? renderer->sharedMaterial() : nullptr) {
+    const engine::Rgba c = mat->GetColor("_Color");
+    mean = {mean.r * c.r, mean.g * c.g, mean.b * c.b, 1};
+  }
+  return mean;
+}
+
+void DataCreator::ShowHonestSwatches() {
+  // The tint is a shift of the base's own colours, not a colour to paint:
+  // each swatch shows what it makes of this base.
+  for (const auto& [record, button] : elementsToButtons)
+    if (const auto* color = dynamic_cast<const UIElementColor*>(record); color && color->name != "ColorNone")
+      button->ShowSwatch(SwatchOf(*color));
+}
+
 void DataCreator::OpenColorSelection() {
   SetState(State::ColorSelect);
   // The base's heading and bar are done: the colour card has its own heading.
   InitStirPanel(false, "");
+  ShowHonestSwatches();
   ShowPart("CreateColorPanel", true);
   StartScroll();
 }

@@ -65,6 +65,8 @@ void UIElementButton::SetElementData(UIElement& ce, const std::string& namePrefi
   if (!namePrefix.empty()) node.SetName(namePrefix + "-" + suffix);
 }
 
+void UIElementButton::ShowSwatch(engine::Rgba color) { Tint(Node(), "Color", color); }
+
 int UIElementButton::isUnlocked() const {
   return uiElement ? engine::Prefs::GetInt(uiElement->name, 0) : 0;
 }
