@@ -359,6 +359,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<ScreenTransition>(n, j);
     c.seconds = json::GetFloat(j, "seconds", c.seconds);
     c.slide = json::GetVec2(j, "slide", c.slide);
+    c.onActivation = json::GetBool(j, "onActivation", c.onActivation);
     return c;
   });
   r.Register("HorizontalLayoutGroup", [](SceneNode& n, const Json& j) -> Component& {
