@@ -22,6 +22,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "util/CommonUtils.h"
 #include "util/Easings.h"
@@ -99,7 +100,8 @@ void DataCreator::OfferRewardVideo(UIElementButton& button) {
     UIElementButton* unlocked = n ? n->GetComponent<UIElementButton>() : nullptr;
     if (!unlocked || instance != this) return;
     unlocked->SetUnlocked();
-    PlaySound("UnlockSound");
+    // A sparkle on the button with the unlock sound, once the advert has gone.
+    engine::ui::Sparkle::Burst(unlocked->Node(), [this] { PlaySound("UnlockSound"); });
   });
 }
 

@@ -26,7 +26,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "tests/create/WorkshopRun.h"
 
@@ -170,10 +172,18 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
       .Expect({{"active", "TestAdvert"}}, 5)
       .Expect({{"inactive", "SelectionPanel"}})
       .Wait(45)
-      .Click("AdvertClose")
-      .Expect({{"pref", "Creation11"}, {"int", 1}}, 10)
-      .Wait(20);
+      .Expect({{"pref", "Creation11"}, {"int", 1}});
   Play(s);
+  Steps close;  // on its own: the steps above may leave frames over at their end
+  close.Click("AdvertClose").Wait(2);
+  Play(close);
+  // A sparkle on the button, with the unlock sound, once the advert has gone.
+  engine::SceneNode* sparkle = slimetoy::CommonUtils::FindDeepChild(WorkshopNode("CreateProtoButton-Galaxy"),
+                                                                     engine::ui::Sparkle::kNodeName);
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_TRUE(sparkle->GetComponent<engine::ui::Sparkle>()->Started());
+  EXPECT_TRUE(WorkshopNode("UnlockSound")->GetComponent<engine::AudioSource>()->isPlaying());
+  Frames(18);
   options.ads.countdownSeconds.reset();
   EXPECT_EQ(Creator().state, State::ProtoSelect) << "the reward unlocks; it does not choose";
   engine::SceneNode* button = WorkshopNode("CreateProtoButton-Galaxy");
@@ -182,6 +192,8 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
   ASSERT_NE(marker, nullptr);
   EXPECT_FALSE(marker->Enabled());
   EXPECT_TRUE(marker->Node().ActiveSelf()) << "the marker's node stays";
+  Frames(10);
+  EXPECT_EQ(slimetoy::CommonUtils::FindDeepChild(button, engine::ui::Sparkle::kNodeName), nullptr) << "the sparkle is over";
 
   // The row was scrolled to the option: a second tap there starts the stage.
   Steps again;

@@ -13,7 +13,9 @@
 #include "engine/core/PrefsFile.h"
 #include "engine/platform/NetworkStatus.h"
 #include "engine/ui/Image.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "gallery/GalleryBar.h"
@@ -116,10 +118,22 @@ TEST_F(GalleryFlow, ALockedRowOffersAVideoAndTheRewardUnlocksItForGood) {
   const engine::PrefsFileContents saved = engine::ReadPrefsFile(engine::files::ReadText(data.File("prefs.json")));
   ASSERT_TRUE(saved.values.contains("SlimeUnlockedSlime31")) << "saved at once";
   EXPECT_EQ(std::get<int>(saved.values.at("SlimeUnlockedSlime31")), 1);
+  // The celebration waits for the advert to go: a sparkle on the row's icon, not started yet.
+  engine::SceneNode* sparkle = CommonUtils::FindDeepChild(Row(Group::Default, "Slime31"), engine::ui::Sparkle::kNodeName);
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_EQ(sparkle->Parent(), Row(Group::Default, "Slime31")->Child(0));
+  EXPECT_FALSE(sparkle->GetComponent<engine::ui::Sparkle>()->Started());
+  engine::AudioSource* unlock = engine::SceneManager::ActiveScene().FindNode("UnlockSound", true)->GetComponent<engine::AudioSource>();
+  EXPECT_FALSE(unlock->isPlaying());
   Click("AdvertClose");
   EXPECT_EQ(adtest::Advert(), nullptr);
   EXPECT_TRUE(Gallery().IsGalleryActive());
   EXPECT_FALSE(LockShown(Row(Group::Default, "Slime31"))) << "the rebuilt row is open";
+  ASSERT_TRUE(sparkle->GetComponent<engine::ui::Sparkle>()->Started()) << "seen now: it bursts";
+  EXPECT_TRUE(unlock->isPlaying()) << "with the unlock sound";
+  Frames(30);
+  EXPECT_EQ(CommonUtils::FindDeepChild(Row(Group::Default, "Slime31"), engine::ui::Sparkle::kNodeName), nullptr)
+      << "gone within a second";
 
   Click("AlbumRow Slime31");
   Frames(3);
