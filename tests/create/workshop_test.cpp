@@ -56,6 +56,7 @@ Values Of(GameManager& gm) {
 
 class Workshop : public WorkshopRun {
  protected:
+  void ShowPart(const std::string& name, bool on) { WorkshopNode(name)->SetActive(on); }
   void TearDown() override {
     options.ads.countdownSeconds.reset();
     WorkshopRun::TearDown();
@@ -203,6 +204,34 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
   EXPECT_EQ(Creator().createProto, "");
   Frames(3);
   EXPECT_EQ(Creator().createProto, "Creation11");
+}
+
+TEST_F(Workshop, TheWheelRunsAlongEachOptionRow) {
+  Steps s;
+  s.FirstDrag().Enter().Wait(5);
+  Play(s);
+  for (const char* button : {"CreateProtoButton-Cloud", "CreateProtoColorButton-Color2", "CreateDecoButton-Stars"}) {
+    SCOPED_TRACE(button);
+    engine::SceneNode* row = WorkshopNode(button)->Parent();
+    ASSERT_NE(row, nullptr);
+    if (std::string(button).starts_with("CreateProtoColor")) {  // the next rows, as their stages would show them
+      ShowPart("CreateProtoPanel", false);
+      ShowPart("CreateColorPanel", true);
+    } else if (std::string(button).starts_with("CreateDeco")) {
+      ShowPart("CreateColorPanel", false);
+      ShowPart("CreateChildrenPanel", true);
+    }
+    Frames(2);
+    auto* content = row->GetComponent<engine::ui::RectTransform>();
+    const float start = content->anchoredPosition.x;
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, -3], "node": ")" + std::string(button) + R"("}, {"wait": 10}]})");
+    const float along = content->anchoredPosition.x;
+    EXPECT_LT(along, start - 20) << "down shows what comes next";
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, 3], "node": ")" + std::string(button) + R"("}, {"wait": 10}]})");
+    EXPECT_GT(content->anchoredPosition.x, along + 20) << "up goes back";
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, 30], "node": ")" + std::string(button) + R"("}, {"wait": 20}]})");
+    EXPECT_NEAR(content->anchoredPosition.x, start, 1.0f) << "and stops at the row's start";
+  }
 }
 
 TEST_F(Workshop, ColorNoneSkipsTheColourStageKeepingTheBasesTint) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ads/AdManager.h"
+#include "create/DataCreator.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/PrefsFile.h"
 #include "engine/platform/NetworkStatus.h"
@@ -140,6 +141,23 @@ TEST_F(GalleryFlow, ALockedRowOffersAVideoAndTheRewardUnlocksItForGood) {
   EXPECT_EQ(Slime().GetAppState(), AppState::Play);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Slimes/Slime31.sdata"));
   EXPECT_EQ(log.Count(LogLevel::Info, "HandleRewardBasedVideoRewarded"), 1);
+}
+
+TEST_F(GalleryFlow, ThePlusOfTheEmptyTabOpensTheWorkshopAndItsCancelComesBack) {
+  Load();
+  OpenGallery();
+  Click("User");
+  ASSERT_TRUE(CommonUtils::FindInCanvas("EmptyUserCreateButton")->ActiveInHierarchy());
+  Click("EmptyUserCreateButton");
+  slimetoy::DataCreator& workshop = *slimetoy::DataCreator::Instance();
+  EXPECT_EQ(workshop.state, slimetoy::DataCreator::State::ProtoSelect);
+  EXPECT_TRUE(CommonUtils::FindInCanvas("CreateProtoPanel")->ActiveInHierarchy());
+  EXPECT_FALSE(Gallery().IsGalleryActive());
+  // Cancelled, the workshop goes back to where it was opened: the gallery.
+  Play(R"({"steps": [{"click": "CreateCancelButton"}, {"wait": 2}, {"click": "CancelYesButton"}, {"wait": 5}]})");
+  EXPECT_EQ(workshop.state, slimetoy::DataCreator::State::Inactive);
+  EXPECT_TRUE(Gallery().IsGalleryActive());
+  EXPECT_EQ(Slime().GetAppState(), AppState::Select);
 }
 
 TEST_F(GalleryFlow, DeletingAUserSlimeAsksFirstAndKeepKeepsIt) {
