@@ -30,6 +30,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "tests/create/WorkshopRun.h"
 
 namespace createtest {
@@ -204,6 +205,25 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
   EXPECT_EQ(Creator().createProto, "");
   Frames(3);
   EXPECT_EQ(Creator().createProto, "Creation11");
+}
+
+TEST_F(Workshop, BaseButtonsAndTheExpandedCellsSayTheirNamesInTheThemesSize) {
+  Steps s;
+  s.FirstDrag().Enter().Click("CreateProtoExpandButton").Wait(30);
+  Play(s);
+  const float small = engine::ui::Theme::Current().FontSize("small");
+  for (const slimetoy::UIElementProto& base : slimetoy::InitializationData::Instance()->protos) {
+    for (const std::string& prefix : {std::string("CreateProtoButton-"), std::string("SelectionCell-")}) {
+      engine::SceneNode* button = slimetoy::CommonUtils::FindInCanvas(prefix + base.buttonLabel);
+      ASSERT_NE(button, nullptr) << prefix << base.buttonLabel;
+      std::vector<engine::ui::Text*> captions;
+      for (engine::SceneNode* c : button->Children())
+        if (c->Name() == "Caption") captions.push_back(c->GetComponent<engine::ui::Text>());
+      ASSERT_EQ(captions.size(), 1u) << prefix << base.buttonLabel << ": one name line";
+      EXPECT_EQ(captions[0]->text, base.buttonLabel);
+      EXPECT_EQ(captions[0]->fontSize, small);
+    }
+  }
 }
 
 TEST_F(Workshop, TheWheelRunsAlongEachOptionRow) {
