@@ -56,6 +56,8 @@ class ImportPanel : public engine::Component {
 
  private:
   void Say(std::string message);
+  // A share string over the length budget, refused whole: the message in the dialog.
+  void RefuseTooLong(uint64_t length);
   void RestorePrevious();
   void SetKeepable(bool on);
 
