@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdManager.h"
 #include "app/FingerPanel.h"
 #include "create/DataCreator.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/NetworkStatus.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toast.h"
+#include "tests/ads/AdTestSupport.h"
 #include "tests/create/WorkshopRun.h"
 #include "tests/gallery/GalleryScene.h"
 
@@ -166,9 +169,10 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
     return {r.x + x0, r.yMax() - l.lines.back().bottom, x1 - x0, l.lines.back().bottom - l.lines.front().top};
   }
 
-  void Check(const std::string& screen) {
+  // The main canvas, or the canvas of `root` (the test advert).
+  void Check(const std::string& screen, SceneNode* root = nullptr) {
     SCOPED_TRACE(screen);
-    SceneNode* canvas = CommonUtils::canvas.Get();
+    SceneNode* canvas = root ? root : CommonUtils::canvas.Get();
     ASSERT_TRUE(canvas);
     int controls = 0;
     // Texts: no overflow, and inside their card.
@@ -184,7 +188,7 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
       if (const SceneNode* p = t->Node().Parent(); p && p->GetComponent<engine::ui::Selectable>() &&
                                                    p->GetComponent<engine::ui::Image>()) {
         const Rect b = engine::ui::ScreenRectOf(*p), ink = InkOf(*t);
-        const float in = kButtonRoom * Scale();
+        const float in = kButtonRoom * engine::ui::CanvasXfOf(*p).scale.x;  // its own canvas's units
         if (ink.width > 0) {
           EXPECT_TRUE(ink.xMin() >= b.xMin() + in - 0.5f && ink.xMax() <= b.xMax() - in + 0.5f)
               << t->Node().Name() << " \"" << t->text << "\" comes near the ends of " << p->Name();
@@ -264,6 +268,24 @@ TEST_P(ScreenLayout, NoScreenHasCrampedTextOverlappingControlsOrControlsOverThei
   Check("workshop: all the bases");
   Play(R"({"steps": [{"click": "SelectionCloseButton"}, {"wait": 15}, {"click": "CreateCancelButton"}, {"wait": 3}]})");
   Check("workshop: stop making it?");
+}
+
+TEST_P(ScreenLayout, TheTestAdvertAndItsQuestionLeaveRoomInTheirButtons) {
+  adtest::Net().Shutdown();
+  engine::NetworkStatus::SetOverride(engine::Reachability::ViaLocalArea);
+  options.ads = {};
+  Load();
+  Frames(40);  // the video has loaded
+  slimetoy::AdManager::Instance()->ShowRewardVideo([](bool) {});
+  Frames(2);
+  SceneNode* advert = engine::SceneManager::ActiveScene().FindNode(engine::ads::TestAdvertView::kNodeName, true);
+  ASSERT_TRUE(advert);
+  Check("the test advert", advert);
+  Play(R"({"steps": [{"click": "AdvertClose"}, {"wait": 2}]})");
+  ASSERT_TRUE(CommonUtils::FindDeepChild(advert, "AdvertConfirm")->ActiveSelf());
+  Check("the test advert: close it?", advert);
+  adtest::Net().Shutdown();
+  engine::NetworkStatus::SetOverride(std::nullopt);
 }
 
 TEST_P(ScreenLayout, EveryWorkshopStageShowsItsOwnHeadingAndKeepsItsCardsClear) {
