@@ -232,9 +232,25 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
     for (SceneNode* b : CommonUtils::FindDeepChildren(canvas, engine::ui::Toast::kBandName))
       if (b->ActiveInHierarchy()) band = b;
     if (band) {
+      const Rect b = engine::ui::ScreenRectOf(*band);
       for (engine::ui::Selectable* s : reach)
-        EXPECT_FALSE(Overlap(engine::ui::ScreenRectOf(*band), engine::ui::ScreenRectOf(s->Node())))
-            << "the toast band covers " << s->Node().Name();
+        EXPECT_FALSE(Overlap(b, engine::ui::ScreenRectOf(s->Node()))) << "the toast band covers " << s->Node().Name();
+      // Nor the words and cards of its own screen (what lies below a dialog is dimmed anyway).
+      for (engine::ui::Text* t : band->Parent()->GetComponentsInChildren<engine::ui::Text>()) {
+        if (!t->IsActiveAndEnabled() || t->text.empty() || InScrollingList(t->Node())) continue;
+        EXPECT_FALSE(Overlap(b, InkOf(*t))) << "the toast band covers \"" << t->text << "\"";
+      }
+      auto bandCards = [&](auto& self, const SceneNode& n) -> void {
+        if (!n.ActiveSelf()) return;
+        if (IsCard(n)) {
+          const Rect r = engine::ui::ScreenRectOf(n);
+          const float in = kCardInset * Scale();
+          EXPECT_FALSE(Overlap(b, {r.x + in, r.y + in, r.width - 2 * in, r.height - 2 * in}))
+              << "the toast band covers " << n.Name();
+        }
+        for (size_t i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+      };
+      bandCards(bandCards, *band->Parent());
     }
     EXPECT_GT(controls, 0);
   }
