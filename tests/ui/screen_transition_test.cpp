@@ -20,29 +20,39 @@ namespace {
 using engine::ui::ScreenTransition;
 using nlohmann::json;
 
-TEST(ScreenTransition, FadesInAndOutInItsTimeWithoutHoldingInputBack) {
-  engine::Screen::SetSize(540, 960);
-  widgettest::WidgetScene w(json::array(
-      {{{"name", "Below"},
-        {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}},
-       {{"name", "Panel"},
-        {"active", false},
-        {"components",
-         {{{"type", "RectTransform"}, {"anchor", "stretch"}},
-          {{"type", "ScreenTransition"}, {"seconds", 0.2}, {"slide", {0, -40}}}}},
-        {"children",
-         {{{"name", "PanelButton"},
-           {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}}}}}}));
-  auto& es = w.Get<engine::ui::EventSystem>("EventSystem");
-  auto& t = w.Get<ScreenTransition>("Panel");
-  int panelClicks = 0, belowClicks = 0;
-  w.Get<engine::ui::Button>("Panel/PanelButton").onClick.AddListener([&] { ++panelClicks; });
-  w.Get<engine::ui::Button>("Below").onClick.AddListener([&] { ++belowClicks; });
-  auto click = [&] {
+// A full-screen button with a panel over it that holds another: a press in
+// the middle reaches the panel's button when the panel takes it, else the one below.
+struct Panels : widgettest::WidgetScene {
+  explicit Panels(json transition, bool active)
+      : WidgetScene(json::array(
+            {{{"name", "Below"},
+              {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}},
+             {{"name", "Panel"},
+              {"active", active},
+              {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, std::move(transition)}},
+              {"children",
+               {{{"name", "PanelButton"},
+                 {"components",
+                  {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}}}}}})) {
+    Get<engine::ui::Button>("Panel/PanelButton").onClick.AddListener([this] { ++panelClicks; });
+    Get<engine::ui::Button>("Below").onClick.AddListener([this] { ++belowClicks; });
+  }
+  void Click() {
+    auto& es = Get<engine::ui::EventSystem>("EventSystem");
     es.PointerDown(0, {270, 480});
     es.PointerUp(0, {270, 480});
-    w.Frame();
-  };
+    Frame();
+  }
+  int panelClicks = 0, belowClicks = 0;
+};
+
+TEST(ScreenTransition, FadesInAndOutInItsTimeWithoutHoldingInputBack) {
+  engine::Screen::SetSize(540, 960);
+  Panels w({{"type", "ScreenTransition"}, {"seconds", 0.2}, {"slide", {0, -40}}}, false);
+  auto& t = w.Get<ScreenTransition>("Panel");
+  int& panelClicks = w.panelClicks;
+  int& belowClicks = w.belowClicks;
+  auto click = [&] { w.Click(); };
   t.Show();
   EXPECT_TRUE(w.Node("Panel").ActiveSelf());
   EXPECT_TRUE(t.Running());
@@ -79,27 +89,12 @@ TEST(ScreenTransition, FadesInAndOutInItsTimeWithoutHoldingInputBack) {
 
 TEST(ScreenTransition, FollowingActivationAPanelGoesAtOnceAndOnlyItsPictureFadesOut) {
   engine::Screen::SetSize(540, 960);
-  widgettest::WidgetScene w(json::array(
-      {{{"name", "Below"},
-        {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}},
-       {{"name", "Panel"},
-        {"components",
-         {{{"type", "RectTransform"}, {"anchor", "stretch"}},
-          {{"type", "ScreenTransition"}, {"seconds", 0.2}, {"slide", {0, -40}}, {"onActivation", true}}}},
-        {"children",
-         {{{"name", "PanelButton"},
-           {"components", {{{"type", "RectTransform"}, {"anchor", "stretch"}}, {{"type", "Image"}}, {{"type", "Button"}}}}}}}}}));
-  auto& es = w.Get<engine::ui::EventSystem>("EventSystem");
+  Panels w({{"type", "ScreenTransition"}, {"seconds", 0.2}, {"slide", {0, -40}}, {"onActivation", true}}, true);
   auto& t = w.Get<ScreenTransition>("Panel");
   engine::SceneNode& panel = w.Node("Panel");
-  int panelClicks = 0, belowClicks = 0;
-  w.Get<engine::ui::Button>("Panel/PanelButton").onClick.AddListener([&] { ++panelClicks; });
-  w.Get<engine::ui::Button>("Below").onClick.AddListener([&] { ++belowClicks; });
-  auto click = [&] {
-    es.PointerDown(0, {270, 480});
-    es.PointerUp(0, {270, 480});
-    w.Frame();
-  };
+  int& panelClicks = w.panelClicks;
+  int& belowClicks = w.belowClicks;
+  auto click = [&] { w.Click(); };
   // How the canvas walk sees the panel's button: not at all, or drawn with this alpha (ghost or not).
   struct Seen {
     bool walked = false, ghost = false;
