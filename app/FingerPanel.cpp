@@ -93,12 +93,7 @@ void FingerPanel::SetState(State s) {
         if (auto* rect = RectOf(FingerTarget)) rect->anchoredPosition = {0, 0};
       }
       break;
-    case State::POINT_BUTTON:
-      if (FingerTarget) {
-        FingerTarget->SetActive(true);
-        if (pointTo) PlaceAt(*pointTo);
-      }
-      break;
+    case State::POINT_BUTTON: FollowPointTo(); break;
   }
   if (FingerAnimator) {
     if (*ClipOf(s)) FingerAnimator->Play(ClipOf(s));
@@ -121,6 +116,20 @@ void FingerPanel::PlaceAt(const engine::SceneNode& to) {
   }
 }
 
+bool FingerPanel::PointToShown() const {
+  const engine::SceneNode* to = pointTo.Get();
+  return to && to->ActiveInHierarchy();
+}
+
+void FingerPanel::FollowPointTo() {
+  if (!FingerTarget) return;
+  // Never a finger on a control that is not there: it waits, hidden, while
+  // its target is hidden and points again once it shows.
+  const bool shown = PointToShown();
+  FingerTarget->SetActive(shown);
+  if (shown) PlaceAt(*pointTo.Get());
+}
+
 void FingerPanel::PlaySample(float delay) {
   delayDuration = delay;
   nextState = State::DRAG_PLAY;
@@ -136,7 +145,7 @@ void FingerPanel::StirSample(float delay) {
 void FingerPanel::Point(engine::SceneNode* to, float delay, bool down) {
   engine::SceneNode* target = to;
   if (engine::SceneNode* pos = CommonUtils::FindDeepChild(to, "FingerPos")) target = pos;
-  if (state == State::POINT_BUTTON && pointTo == target) return;
+  if (state == State::POINT_BUTTON && pointTo.Get() == target) return;
   pointTo = target;
   delayDuration = delay;
   pointDown = down;
@@ -172,7 +181,11 @@ void FingerPanel::OnUpdate() {
     case State::DRAG_STIR:
     case State::POINT_BUTTON:
       // Only a real finger on the slime hides the hint, not the synthetic one.
-      if (GameManager* gm = GameManager::Instance(); gm && gm->Simulation().IsFingerTouching()) SetState(State::OFF);
+      if (GameManager* gm = GameManager::Instance(); gm && gm->Simulation().IsFingerTouching()) {
+        SetState(State::OFF);
+        break;
+      }
+      if (state == State::POINT_BUTTON) FollowPointTo();
       break;
     case State::OFF:
       break;

@@ -42,7 +42,9 @@ class FingerPanel : public engine::Component {
   engine::SceneNode* FingerPointer = nullptr;  // child "FingerPointer": the fingertip
   engine::ui::Animator* FingerAnimator = nullptr;  // on the child "FingerAnimator": the finger's motion
   float delayDuration = 1;                     // seconds to stay in DELAY
-  engine::SceneNode* pointTo = nullptr;        // node pointed at in POINT_BUTTON
+  // Node pointed at in POINT_BUTTON; the finger shows only while it is shown
+  // itself (and follows it), so it never points at a hidden control.
+  engine::NodeRef pointTo;
   bool pointDown = false;
   engine::SceneNode* HomeButton = nullptr;
   engine::SceneNode* CreateButton = nullptr;
@@ -80,6 +82,9 @@ class FingerPanel : public engine::Component {
  private:
   // Puts FingerTarget where `to` is on the screen (POINT_BUTTON).
   void PlaceAt(const engine::SceneNode& to);
+  bool PointToShown() const;
+  // POINT_BUTTON: the finger shown at pointTo exactly while pointTo is shown.
+  void FollowPointTo();
   static inline FingerPanel* instance = nullptr;
 };
 

@@ -334,8 +334,10 @@ void GameManager::SetAppState(AppState state) {
 
 void GameManager::SetMenuState() {
   switch (GetOnboardState()) {
-    case OnboardState::BeforePlay:
-    case OnboardState::BeforeCreate: CommonUtils::SetActive(MainMenu.Get(), false); break;
+    case OnboardState::BeforePlay: CommonUtils::SetActive(MainMenu.Get(), false); break;
+    // After the first drag the hint points at the create button: the menu
+    // must be there to be pointed at (the first drag shows it too).
+    case OnboardState::BeforeCreate:
     case OnboardState::Done: CommonUtils::SetActive(MainMenu.Get(), true); break;
     case OnboardState::FirstCreate: break;
   }

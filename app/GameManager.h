@@ -166,8 +166,9 @@ class GameManager : public engine::Component, public SlimeHost {
   AppState GetAppState() const { return appState; }
   // Stores the state and sets the menu; any state but Play hides the hint finger.
   void SetAppState(AppState state);
-  // The main menu by the onboarding state: hidden before the first drag and
-  // before the first creation, shown when done, left alone during it.
+  // The main menu by the onboarding state: hidden before the first drag,
+  // shown after it (the hint then points at its create button) and when
+  // done, left alone during the first creation.
   void SetMenuState();
   // CreateSlime: the bowl's touch area and the camera zoomed out (x2);
   // FullScreen: the start size and no touch area.

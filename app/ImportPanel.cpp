@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/GameManager.h"
+#include "data/Budgets.h"
+#include "data/ShareImport.h"
 #include "data/DataStorage.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -48,10 +50,25 @@ void ImportPanel::OnCreate() {
   listen("ImportPasteButton", [this] { Paste(); });
   listen("ImportKeepButton", [this] { Keep(); });
   listen("ImportCancelButton", [this] { Cancel(); });
-  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField"))
+  if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField")) {
     field->onValueChanged.AddListener([this](const std::string&) {
       if (!opening_) fieldChanged_ = true;
     });
+    // No longer than the budget: a paste over it is refused whole, at once,
+    // and the dialog says why (rather than a string cut to fit, which would
+    // only read as damaged).
+    field->characterLimit = static_cast<int>(budgets::kShareStringLength.limit);
+    field->onPasteRefused.AddListener([this](engine::ui::PasteRefusal refused) {
+      // What the field would have held: the text outside the selection (the limit less the room) and the paste.
+      RefuseTooLong(budgets::kShareStringLength.limit - refused.room + refused.characters);
+    });
+  }
+}
+
+void ImportPanel::RefuseTooLong(uint64_t length) {
+  const std::string message = ShareStringTooLong(length);
+  engine::log::Info("Share string refused: " + message);
+  Say(message);
 }
 
 void ImportPanel::Open() {
@@ -116,6 +133,10 @@ bool ImportPanel::PasteText(const std::optional<std::string>& text, const std::s
   }
   if (text->empty()) {
     Say("The clipboard holds no text. Copy a share string first.");
+    return false;
+  }
+  if (text->size() > budgets::kShareStringLength.limit) {  // refused whole, the field as it was
+    RefuseTooLong(text->size());
     return false;
   }
   if (auto* field = CommonUtils::DeepChild<engine::ui::InputField>(&Node(), "ImportField")) {

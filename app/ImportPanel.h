@@ -60,6 +60,8 @@ class ImportPanel : public engine::Component {
   // What Paste does with the clipboard's text (or the reason there is none).
   bool PasteText(const std::optional<std::string>& text, const std::string& why);
   void Say(std::string message);
+  // A share string over the length budget, refused whole: the message in the dialog.
+  void RefuseTooLong(uint64_t length);
   void RestorePrevious();
   void SetKeepable(bool on);
 

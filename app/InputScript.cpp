@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +62,33 @@ std::string NodeName(const Json& j, const char* key, const std::string& what, in
 std::string Text(const Json& j, const char* key, const std::string& what, int step) {
   if (!j.is_string()) Fail(what, step, std::string("\"") + key + "\" needs a text");
   return j.get<std::string>();
+}
+
+// "Ctrl+Shift+Left": the modifiers named before the key (any order, any
+// case) into `mods`, the key's own name returned ("+" itself as "Ctrl++").
+std::string KeyWithModifiers(std::string_view written, engine::KeyModifiers& mods) {
+  static constexpr std::array<std::pair<std::string_view, bool engine::KeyModifiers::*>, 6> kMods{
+      {{"ctrl+", &engine::KeyModifiers::ctrl},
+       {"control+", &engine::KeyModifiers::ctrl},
+       {"shift+", &engine::KeyModifiers::shift},
+       {"alt+", &engine::KeyModifiers::alt},
+       {"gui+", &engine::KeyModifiers::gui},
+       {"super+", &engine::KeyModifiers::gui}}};
+  for (bool found = true; found && written.size() > 1;) {
+    found = false;
+    for (const auto& [prefix, flag] : kMods) {
+      if (written.size() <= prefix.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < prefix.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(written[i])) == prefix[i];
+      if (!same) continue;
+      mods.*flag = true;
+      written.remove_prefix(prefix.size());
+      found = true;
+      break;
+    }
+  }
+  return std::string(written);
 }
 
 // A path inside the user data folder: relative, no "." or ".." parts.
@@ -205,10 +234,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
     Step s;
     s.number = number;
 
-    static constexpr std::array<std::pair<const char*, Action>, 9> kActions{
+    static constexpr std::array<std::pair<const char*, Action>, 10> kActions{
         {{"wait", Action::Wait}, {"down", Action::Down}, {"move", Action::Move}, {"up", Action::Up},
          {"click", Action::Click}, {"key", Action::Key}, {"type", Action::Type}, {"expect", Action::Expect},
-         {"fault", Action::Fault}}};
+         {"fault", Action::Fault}, {"scroll", Action::Scroll}}};
     const char* actionKey = nullptr;
     for (const auto& [key, action] : kActions)
       if (j.contains(key)) {
@@ -218,7 +247,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
       }
     if (!actionKey)
       Fail(what, number,
-           "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\", \"key\", \"type\", \"expect\", \"fault\"");
+           "needs one of \"wait\", \"down\", \"move\", \"up\", \"click\", \"key\", \"type\", \"expect\", \"fault\", \"scroll\"");
 
     const char* positionKey = nullptr;
     for (const char* key : {"screen", "slime", "node"})
@@ -226,7 +255,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         if (positionKey) Fail(what, number, std::string("both \"") + positionKey + "\" and \"" + key + "\"");
         positionKey = key;
       }
-    const bool takesPosition = s.action == Action::Down || s.action == Action::Move;
+    const bool takesPosition = s.action == Action::Down || s.action == Action::Move || s.action == Action::Scroll;
     if (takesPosition && !positionKey)
       Fail(what, number, std::string("\"") + actionKey + "\" needs \"screen\", \"slime\" or \"node\"");
     if (!takesPosition && positionKey)
@@ -266,10 +295,16 @@ InputScript InputScript::Parse(std::string_view text, const std::string& what) {
         if (j.contains("finger")) s.finger = FingerNumber(j["finger"], "finger", what, number);
         s.frames = 2;
         break;
-      case Action::Key:
-        s.text = Text(j["key"], "key", what, number);
+      case Action::Key: {
+        const std::string written = Text(j["key"], "key", what, number);
+        s.text = KeyWithModifiers(written, s.mods);
         if (!engine::SdlInput::IsKeyName(s.text))
-          Fail(what, number, "\"" + s.text + "\" is not a key name (names as SDL gives them: \"Escape\", \"Return\", \"A\")");
+          Fail(what, number, "\"" + s.text + "\" is not a key name (names as SDL gives them: \"Escape\", \"Return\", \"A\"; "
+                             "modifiers before them: \"Ctrl+A\", \"Shift+Left\")");
+        break;
+      }
+      case Action::Scroll:
+        s.steps = Point(j["scroll"], "scroll", what, number);
         break;
       case Action::Type:
         s.text = Text(j["type"], "type", what, number);

@@ -9,6 +9,8 @@
 //     {"up": 0},                                             lifts (1 frame)
 //     {"click": "CreateButton"},                             down, then up a frame later (2 frames)
 //     {"key": "Escape"},                                     a key press, by SDL key name (1 frame)
+//     {"key": "Ctrl+A"},                                     ... with modifiers held (Ctrl, Shift, Alt, Gui)
+//     {"scroll": [0, -3], "node": "GridScroll"},             the mouse wheel turned there, in steps (1 frame)
 //     {"type": "my slime"},                                  typed into the focused field (1 frame)
 //     {"expect": {"active": "MainMenu"}},                    a check (0 frames)
 //     {"expect": {"appState": "Play"}, "frames": 30},        a check that may take up to 30 frames
@@ -53,6 +55,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Math.h"
+#include "engine/platform/KeyPress.h"
 
 namespace engine {
 class LogCapture;
@@ -109,7 +112,7 @@ class InputScript {
   void Finish(int64_t frame);
 
  private:
-  enum class Action { Wait, Down, Move, Up, Click, Key, Type, Expect, Fault };
+  enum class Action { Wait, Down, Move, Up, Click, Key, Type, Expect, Fault, Scroll };
   enum class Space { None, Screen, Slime, Node };
   enum class Subject {
     Active, Inactive, Text, Pref, NoPref, File, NoFile, AppState, OnboardState, Scene, Log, NoLog, Toast
@@ -132,6 +135,8 @@ class InputScript {
     std::string node;      // Node, or the clicked node
     std::string text;      // key name, typed text, or the fault's point
     FaultKind fault = FaultKind::None;
+    engine::KeyModifiers mods;  // held with the key
+    engine::Vec2 steps;    // Scroll: wheel steps (x right, y up)
     Check check;
     int64_t frames = 1;    // frames the step takes (a check: most frames it may wait)
     int number = 0;        // 1-based, for messages

@@ -114,6 +114,9 @@ void InputScript::FeedInput(const Step& s, int64_t k) {
       if (k == 0) InputRouter::PointerDown(s.finger, NodeCentre(s, s.node));
       else InputRouter::PointerUp(s.finger);
       break;
+    case Action::Scroll:
+      InputRouter::Scroll(Resolve(s), s.steps);
+      break;
     case Action::Key:
     case Action::Type:
       // Text input is on only while a field takes it, as in a window.
@@ -123,7 +126,7 @@ void InputScript::FeedInput(const Step& s, int64_t k) {
       if (!loop_)
         throw engine::ArgumentError(what_ + ": step " + std::to_string(s.number) +
                                     ": keys and typed text need the main loop (InputScript::Attach)");
-      if (s.action == Action::Key) loop_->PressKey(s.text);
+      if (s.action == Action::Key) loop_->PressKey(s.text, s.mods);
       else loop_->TypeText(s.text);
       break;
   }

@@ -5,6 +5,7 @@
 // growing in with their pop and drips). The stages are held open for the
 // measurement by a long stir duration; earlier stages are run ahead with
 // the development shortcut. Read the stages as ratios to the baseline.
+// Also the colour row's honest swatches against one tint of the texture.
 // Run from the build folder (the built asset tree beside it):
 //   build/bench/workshop_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
@@ -17,7 +18,9 @@
 #include "bench/BenchGameScene.h"
 #include "create/DataCreator.h"
 #include "create/UIElementButton.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/gfx/Material.h"
 #include "engine/input/KeyState.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/MainLoop.h"
@@ -109,6 +112,10 @@ void BM_BaseStirFrame(benchmark::State& state) {
 
 void BM_ColorStirFrame(benchmark::State& state) {
   WorkshopScene scene;
+  // range(0) = 0: the spot as a hard-edged alpha test (its look before the soft edge), to compare.
+  const auto spot = engine::Resources::Load<engine::Material>("Materials/Spot");
+  const float softness = spot->GetFloat("_EdgeSoftness");
+  if (state.range(0) == 0) spot->SetFloat("_EdgeSoftness", 0);
   scene.EnterWithClassic(5);
   scene.RunAheadTo(State::ColorSelect);
   scene.creator().StirDurationFactor = kHeldStir;
@@ -117,6 +124,7 @@ void BM_ColorStirFrame(benchmark::State& state) {
   for (auto _ : state) scene.StirFrame();
   if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   if (scene.creator().state != State::ColorStir) state.SkipWithError("the colour stage ended while measured");
+  spot->SetFloat("_EdgeSoftness", softness);
 }
 
 void BM_DecorationStirFrame(benchmark::State& state) {
@@ -136,11 +144,31 @@ void BM_DecorationStirFrame(benchmark::State& state) {
       scene.gm().Simulation().children && !scene.gm().Simulation().children->empty() ? scene.gm().Simulation().children->back().size() : 0);
 }
 
+// The colour row's swatches, each the base's texture tinted with its option
+// and averaged (on a sample), against one tint of the whole texture (what
+// choosing a colour costs anyway): the price of honest swatches when the row opens.
+void BM_OneTint(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.gm().ChangeSlime(scene.catalogue().protos[0].name);
+  for (auto _ : state) scene.gm().Simulation().ChangeSlimeColor(scene.catalogue().protoColors[1].buttonColor);
+}
+
+void BM_HonestSwatches(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.EnterWithClassic(5);
+  scene.RunAheadTo(State::ColorSelect);
+  for (auto _ : state) scene.creator().ShowHonestSwatches();
+  state.counters["swatches"] = static_cast<double>(scene.catalogue().protoColors.size() - 1);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OneTint)->Name("ColourRow/OneTint_baseline")->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_HonestSwatches)->Name("ColourRow/HonestSwatches")->Unit(benchmark::kMicrosecond)->Iterations(100);
 BENCHMARK(BM_PlayFrame)->Name("PlayFrame_baseline")->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_BaseStirFrame)->Name("WorkshopFrame/BaseStir")->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_spot")->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_spot")->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_hardSpot")->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_DecorationStirFrame)
     ->Name("WorkshopFrame/DecorationStir_growing")
     ->Unit(benchmark::kMicrosecond)

@@ -269,7 +269,10 @@ void DataCreator::OpenStageAfter(State stir) {
   throw engine::ArgumentError("No workshop stage follows " + std::to_string(static_cast<int>(stir)));
 }
 
-void DataCreator::OpenChildrenSelection() { SetState(State::ChildrenSelect); }
+void DataCreator::OpenChildrenSelection() {
+  SetState(State::ChildrenSelect);
+  InitStirPanel(false, "");  // the decoration card has its own heading
+}
 
 ParameterTakeover DataCreator::TakeOverParameters(std::initializer_list<SlimeParameter> taken) {
   if (!slimer) return {};

@@ -194,7 +194,12 @@ class DataCreator : public engine::Component {
   ParameterTakeover TakeOverParameters(std::initializer_list<SlimeParameter> taken);
   // Opens the stage that follows the stir stage `stir` (kStageOrder).
   void OpenStageAfter(State stir);
-  void OpenColorSelection();     // the colour row
+  void OpenColorSelection();     // the colour row, its swatches in the colours the slime will take
+  // What a colour option makes of the slime as it is: the mean of its
+  // texture tinted with the option's colour, times its material's colour.
+  engine::Rgba SwatchOf(const UIElementColor& option) const;
+  // Every colour button (and cell of the expanded selection) shows SwatchOf.
+  void ShowHonestSwatches();
   void OpenChildrenSelection();  // the decoration row
   engine::FrameTask CreateProtoWithAnimation(UIElementProto cep, float duration);
   engine::FrameTask CreateColorNoneCR();

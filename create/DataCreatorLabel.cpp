@@ -51,6 +51,8 @@ void DataCreator::ShowLabelSelection() {
     if (engine::SceneNode* node = Part(name))
       if (auto* image = node->GetComponent<engine::ui::RawImage>()) image->texture = slimeIcon;
   SetState(State::LabelSelect);
+  // The decorations' heading and bar are done: the label card has its own.
+  InitStirPanel(false, "");
   CommonUtils::SetActive(CreateLabelPanel, true);
   if (OnboardingNotDone(slimer)) {
     if (engine::SceneNode* input = Part("LabelInput"))

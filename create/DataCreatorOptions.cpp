@@ -12,6 +12,7 @@
 #include "app/InitializationData.h"
 #include "create/DataCreator.h"
 #include "create/UIElementButton.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/NodeRef.h"
 #include "engine/core/Scene.h"
@@ -22,7 +23,9 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "util/CommonUtils.h"
 #include "util/Easings.h"
 
@@ -47,6 +50,15 @@ void IgnoreInput(engine::ui::CanvasGroup* group, bool ignore) {
 constexpr float kCellSpacing = 18;
 constexpr float kGridPadding = 24;
 constexpr float kCaptionHeight = 30;
+
+// A size of the theme's type scale; `fallback` without a theme (bare scenes).
+float ThemeSize(const char* name, float fallback) {
+  try {
+    return engine::ui::Theme::Current().FontSize(name);
+  } catch (const engine::Error&) {
+    return fallback;
+  }
+}
 
 // What a cell of the grid says under its option.
 std::string CaptionOf(const UIElement& option) {
@@ -99,7 +111,8 @@ void DataCreator::OfferRewardVideo(UIElementButton& button) {
     UIElementButton* unlocked = n ? n->GetComponent<UIElementButton>() : nullptr;
     if (!unlocked || instance != this) return;
     unlocked->SetUnlocked();
-    PlaySound("UnlockSound");
+    // A sparkle on the button with the unlock sound, once the advert has gone.
+    engine::ui::Sparkle::Burst(unlocked->Node(), [this] { PlaySound("UnlockSound"); });
   });
 }
 
@@ -174,22 +187,29 @@ void DataCreator::FillSelectionGrid(const std::vector<UIElement*>& options, cons
     if (auto* selector = CommonUtils::FindDeepChild(cell, "Selector")) selector->SetActive(false);
     UIElementButton* button = cell.GetComponent<UIElementButton>();
     button->SetElementData(*option, "SelectionCell");
+    if (const auto* color = dynamic_cast<const UIElementColor*>(option); color && color->name != "ColorNone")
+      button->ShowSwatch(SwatchOf(*color));
     if (auto* click = cell.GetComponent<engine::ui::Button>()) click->onClickHandlers = {Handlers::OnChooseFromSelection};
 
-    engine::SceneNode& caption = scene.CreateNode("Caption", &cell);
-    caption.SetLayer(cell.Layer());
-    auto& crt = caption.AddComponent<engine::ui::RectTransform>();
-    crt.anchorMin = {0, 0};
-    crt.anchorMax = {1, 0};
-    crt.pivot = {0.5f, 1};
-    crt.sizeDelta = {24, kCaptionHeight};
-    auto& text = caption.AddComponent<engine::ui::Text>();
-    text.text = CaptionOf(*option);
-    text.fontSize = 20;
-    text.bold = true;
-    text.color = engine::Rgba{0.36f, 0.29f, 0.48f, 1};
-    text.alignment = engine::ui::TextAnchor::MiddleCenter;
-    text.raycastTarget = false;
+    // The row's own caption line when its buttons have one (the bases'), else a new one.
+    engine::ui::Text* text = CommonUtils::DeepChild<engine::ui::Text>(cell, "Caption");
+    if (!text) {
+      engine::SceneNode& caption = scene.CreateNode("Caption", &cell);
+      caption.SetLayer(cell.Layer());
+      auto& crt = caption.AddComponent<engine::ui::RectTransform>();
+      crt.anchorMin = {0, 0};
+      crt.anchorMax = {1, 0};
+      crt.pivot = {0.5f, 1};
+      crt.sizeDelta = {24, kCaptionHeight};
+      text = &caption.AddComponent<engine::ui::Text>();
+      text->fontSize = ThemeSize("small", 18);
+      text->bold = true;
+      text->color = engine::Rgba{0.36f, 0.29f, 0.48f, 1};
+      text->alignment = engine::ui::TextAnchor::MiddleCenter;
+      text->raycastTarget = false;
+      if (!engine::ui::Theme::Current().Empty()) text->face = "display";
+    }
+    text->text = CaptionOf(*option);
     ++inRow;
   }
 }

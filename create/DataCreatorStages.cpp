@@ -6,6 +6,7 @@
 // slime (the spot's first half also creeps on slowly without one); the
 // slime parameters they stir with are taken over for the stage
 // (ParameterTakeover) and come back when it ends however it ends.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -48,6 +49,19 @@ void SetPitch(engine::AudioSource* source, float pitch) {
 void ScaleSpot(engine::Material& spot, float k) {
   spot.SetMainTextureScale({k, k});
   spot.SetMainTextureOffset({(1 - k) * 0.5f, (1 - k) * 0.5f});
+}
+
+// How much of the spot shows over the slime (its colour's alpha; its edge is
+// soft, the material's "_EdgeSoftness"): whole as it lands, thinning as it
+// spreads so the slime shows through, gone as it dissolves.
+constexpr float kSpreadOpacity = 0.85f;
+// Its edge's soft band (texture alpha either side of the cutoff): the
+// material's own as it spreads, narrow once the edge has sharpened.
+constexpr float kSharpEdge = 0.04f;
+void SpotOpacity(engine::Material& spot, float a) {
+  engine::Rgba c = spot.GetColor("_Color");
+  c.a = a;
+  spot.SetColor(c);
 }
 
 }  // namespace
@@ -192,8 +206,30 @@ engine::FrameTask DataCreator::CreateProtoWithAnimation(UIElementProto cep, floa
   if (failure) std::rethrow_exception(failure);
 }
 
+engine::Rgba DataCreator::SwatchOf(const UIElementColor& option) const {
+  if (!slimer) return option.buttonColor;
+  engine::Rgba mean = slimer->Simulation().TintedTextureMean(option.buttonColor);
+  const auto* renderer = Node().GetComponent<engine::MeshRenderer>();
+  if (std::shared_ptr<engine::Material> mat = renderer ? renderer->sharedMaterial() : nullptr) {
+    const engine::Rgba c = mat->GetColor("_Color");
+    mean = {mean.r * c.r, mean.g * c.g, mean.b * c.b, 1};
+  }
+  return mean;
+}
+
+void DataCreator::ShowHonestSwatches() {
+  // The tint is a shift of the base's own colours, not a colour to paint:
+  // each swatch shows what it makes of this base.
+  for (const auto& [record, button] : elementsToButtons)
+    if (const auto* color = dynamic_cast<const UIElementColor*>(record); color && color->name != "ColorNone")
+      button->ShowSwatch(SwatchOf(*color));
+}
+
 void DataCreator::OpenColorSelection() {
   SetState(State::ColorSelect);
+  // The base's heading and bar are done: the colour card has its own heading.
+  InitStirPanel(false, "");
+  ShowHonestSwatches();
   ShowPart("CreateColorPanel", true);
   StartScroll();
 }
@@ -268,6 +304,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
       colormat = std::make_shared<engine::Material>(*spot);
       const auto [h, s, v] = CommonUtils::GetColorHSV(newColor);
       colormat->SetColor(CommonUtils::HSVToRGB(h, s * 1.7f, (v - 0.2f) * 2));
+      SpotOpacity(*colormat, 1);
       colormat->SetFloat("_Cutoff", 0.6f);
       colormat->SetInt("_ZWrite", 1);
       colormat->EnableKeyword("_ALPHATEST_ON");
@@ -275,6 +312,7 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
 
       float d3 = 0;
       const float PART_DURATION = duration * 0.5f;
+      const float softEdge = colormat->GetFloat("_EdgeSoftness");
       // The slime bumps where the spot lands, with a drip.
       slime.Kick(slime.CentreVertex(), Vec3{0, 0, 0.2f});
       if (gm->audioDrip) {
@@ -302,8 +340,10 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
         if (CommonUtils::isEditorLeftShift()) d3 += 5;
         const float u = d3 / PART_DURATION;
         ScaleSpot(*colormat, mathf::Lerp(4, 0.6f, CommonUtils::EaseSigmoid(u, 3, -1)));
-        colormat->SetFloat("_Cutoff", mathf::Lerp(MAX_ALPHA, 0.95f, mathf::Clamp01((d3 - 0.75f * PART_DURATION) /
-                                                                                    (0.25f * PART_DURATION))));
+        SpotOpacity(*colormat, mathf::Lerp(1, kSpreadOpacity, u));
+        const float sharpened = mathf::Clamp01((d3 - 0.75f * PART_DURATION) / (0.25f * PART_DURATION));
+        colormat->SetFloat("_Cutoff", mathf::Lerp(MAX_ALPHA, 0.95f, sharpened));
+        colormat->SetFloat("_EdgeSoftness", mathf::Lerp(softEdge, std::min(softEdge, kSharpEdge), sharpened));
         if (StirSlider) StirSlider->Set(total / duration, true);
         co_await engine::NextFrame{};
       }
@@ -320,7 +360,9 @@ engine::FrameTask DataCreator::CreateColorWithAnimation(engine::Rgba newColor, f
           d3 += engine::Time::Delta();
         }
         if (CommonUtils::isEditorLeftShift()) d3 += 5;
-        colormat->SetFloat("_Cutoff", mathf::Lerp(0.95f, 0, CommonUtils::EaseSigmoid(d3 / PART_DURATION, 8, 0.3f)));
+        const float dissolved = CommonUtils::EaseSigmoid(d3 / PART_DURATION, 8, 0.3f);
+        colormat->SetFloat("_Cutoff", mathf::Lerp(0.95f, 0, dissolved));
+        SpotOpacity(*colormat, mathf::Lerp(kSpreadOpacity, 0, dissolved));
         if (StirSlider) StirSlider->Set(total / duration, true);
         co_await engine::NextFrame{};
       }

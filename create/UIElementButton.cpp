@@ -10,6 +10,7 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -58,12 +59,16 @@ void UIElementButton::SetElementData(UIElement& ce, const std::string& namePrefi
       uiElement = &ce;
       ShowPicture(node, ce.buttonImage);
       suffix = CommonUtils::ClearNewlines(ce.buttonLabel);
+      // A button with a "Caption" line says what it is (the bases' do).
+      if (auto* caption = CommonUtils::DeepChild<engine::ui::Text>(node, "Caption")) caption->text = suffix;
       break;
     default: throw engine::ArgumentError("Invalid element type: " + ce.name);
   }
   HideLockIfUnlocked();
   if (!namePrefix.empty()) node.SetName(namePrefix + "-" + suffix);
 }
+
+void UIElementButton::ShowSwatch(engine::Rgba color) { Tint(Node(), "Color", color); }
 
 int UIElementButton::isUnlocked() const {
   return uiElement ? engine::Prefs::GetInt(uiElement->name, 0) : 0;

@@ -38,6 +38,8 @@ class UIElementButton : public engine::CloneableComponent<UIElementButton> {
   // colour without exactly three colours; ArgumentError "Invalid element
   // type: NAME" for a record of no known type.
   void SetElementData(UIElement& ce, const std::string& namePrefix);
+  // Draws the colour button's swatch ("Color") in `color`.
+  void ShowSwatch(engine::Rgba color);
   // The preferences-store integer under the option's name, 0 when absent;
   // only 1 means unlocked.
   int isUnlocked() const;

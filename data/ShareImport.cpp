@@ -74,13 +74,15 @@ std::optional<std::string> FindMissingAsset(const MainData& data) {
   return std::nullopt;
 }
 
+std::string ShareStringTooLong(uint64_t length) {
+  return "That share string is too long: " + OverBudget(budgets::kShareStringLength, "its length", length) + ".";
+}
+
 ShareCheck ReadShareText(std::string_view text, std::string& base64) {
   base64.clear();
   // Checked on the text as given, before a copy of it is made.
   if (text.size() > budgets::kShareStringLength.limit)
-    return Refuse(ShareRefusal::TooLarge,
-                  "That share string is too long: " +
-                      OverBudget(budgets::kShareStringLength, "its length", text.size()) + ".");
+    return Refuse(ShareRefusal::TooLarge, ShareStringTooLong(text.size()));
   base64.reserve(text.size());
   for (char c : text)
     if (!IsBlank(c)) base64 += c;

@@ -33,6 +33,9 @@ struct ShareCheck {
 // is refused before it is copied. On success `base64` holds the characters
 // to decode and the check is Ok (with no data yet).
 ShareCheck ReadShareText(std::string_view text, std::string& base64);
+// The refusal's message for a share string of `length` characters, over the
+// share string length budget.
+std::string ShareStringTooLong(uint64_t length);
 // ReadShareText, then inflated (within the slime file budget), decoded and
 // held to the slime budgets (CheckSlimeBudgets): the record, or why not.
 ShareCheck DecodeShareText(std::string_view text);

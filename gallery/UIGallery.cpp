@@ -27,6 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "gallery/GalleryBar.h"
@@ -437,8 +438,20 @@ void UIGallery::OnSelectSlimeIndex(const std::string& name) {
     // Written at once: a watched video must not be lost to a crash.
     engine::Prefs::Save();
     gallery.CreateSlimeList();
-    gallery.Play(gallery.unlockSound_);
+    gallery.Celebrate(entry.name);
   });
+}
+
+void UIGallery::Celebrate(const std::string& name) {
+  // On the rebuilt row's icon, with the unlock sound, as soon as the advert
+  // that earned it has gone and the row can be seen.
+  engine::SceneNode* row = selectionPanel ? CommonUtils::FindDeepChild(selectionPanel, "AlbumRow " + name) : nullptr;
+  engine::SceneNode* icon = row && row->ChildCount() > 0 ? row->Child(0) : row;
+  if (!icon) {
+    Play(unlockSound_);
+    return;
+  }
+  engine::ui::Sparkle::Burst(*icon, [this] { Play(unlockSound_); });
 }
 
 void UIGallery::OnSelectCustomSlimeIndex(const std::string& name) {

@@ -172,6 +172,8 @@ class UIGallery : public engine::Component {
   void OnSelectCustomSlimeIndex(const std::string& name);
   void OnDeleteIndex(const DataUIElement& entry);
   void Play(engine::AudioSource* sound);
+  // A slime just unlocked by a reward: a sparkle on its row and the unlock sound.
+  void Celebrate(const std::string& name);
   GameManager* Slimer() const;
 
   static inline UIGallery* instance = nullptr;

@@ -22,6 +22,9 @@ if [ "${1:-build}" = test ]; then
   want+=(libgtest-dev libgmock-dev libbenchmark-dev mono-mcs mono-runtime clang libclang-rt-14-dev)
   # The window test opens the toy on a virtual X display.
   want+=(xvfb xauth)
+  # Trying it in a window as a user would: xdotool for the mouse and keys,
+  # xclip for text xdotool cannot type (emoji), pasted with Ctrl+V.
+  want+=(xdotool xclip)
 fi
 
 missing=()

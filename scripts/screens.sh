@@ -28,6 +28,8 @@ wait_() { echo "{\"wait\": $1},"; }
 click() { echo "{\"click\": \"$1\"},"; }
 expect() { echo "{\"expect\": $1, \"frames\": ${2:-60}},"; }
 key() { echo "{\"key\": \"$1\"},"; }
+# The wheel turned over node $1 by $2 steps (negative: what comes next).
+scroll() { echo "{\"scroll\": [0, $2], \"node\": \"$1\"},"; }
 type_() { echo "{\"type\": \"$1\"},"; }
 # A finger circling on the slime for about N frames (6 frames an eighth of a turn).
 stir() {
@@ -72,7 +74,7 @@ write() {  # NAME then the steps on stdin
 # slimes of their own, one with an emoji in its label).
 
 screens=()
-add() { screens+=("$1|$2|${3:-}"); }
+add() { screens+=("$1|$2|${*:3}"); }
 
 write firstday-drag < <(wait_ 110)
 add firstday-drag fresh
@@ -96,9 +98,16 @@ write import < <(wait_ 3; click ImportButton; wait_ 15)
 add import later
 write import-refused < <(wait_ 3; click ImportButton; wait_ 5; click ImportField; type_ 'not%a%share%string'; wait_ 10)
 add import-refused later
-write advert < <(wait_ 60; click GalleryButton; wait_ 10; click "AlbumRow $locked"; wait_ 40)
+# The locked row is the fifth: the list is turned on to it first (a landscape
+# screen shows fewer rows).
+tolocked() { click GalleryButton; wait_ 10; scroll "AlbumRow Slime2" -7; wait_ 25; }
+write advert < <(wait_ 60; tolocked; click "AlbumRow $locked"; wait_ 40)
 add advert later
-write offline < <(wait_ 3; click GalleryButton; wait_ 10; click "AlbumRow $locked"; wait_ 20)
+write advert-close < <(wait_ 60; tolocked; click "AlbumRow $locked"; wait_ 20; click AdvertClose; wait_ 10)
+add advert-close later
+write unlocked < <(wait_ 60; tolocked; click "AlbumRow $locked"; wait_ 40; click AdvertClose; wait_ 6)
+add unlocked later --ads-countdown 1
+write offline < <(wait_ 3; tolocked; click "AlbumRow $locked"; wait_ 20)
 add offline later --ads-offline
 write ws-base < <(wait_ 3; enter)
 add ws-base later
@@ -122,6 +131,8 @@ write ws-label < <(wait_ 3; enter; base; colour; decos; decostir)
 add ws-label later
 write ws-label-emoji < <(wait_ 3; enter; base; colour; decos; decostir; click LabelInput; type_ 'Berry 🍓 swirl'; wait_ 5)
 add ws-label-emoji later
+write ws-label-limit < <(wait_ 3; enter; base; colour; decos; decostir; click LabelInput; type_ 'A very long name for a sl'; type_ 'ime'; wait_ 4)
+add ws-label-limit later
 write ws-done < <(wait_ 3; enter; base; colour; decos; decostir; click CreateLabelSkipButton; wait_ 15)
 add ws-done later
 
@@ -146,9 +157,9 @@ prepare() {
 }
 prepare || { echo "screens: preparing the user data failed (see $work/data/*.log)" >&2; exit 1; }
 
-shoot() {  # NAME|DATA|ARGS SIZE
-  local spec=$1 size=$2 name data args
-  IFS='|' read -r name data args <<< "$spec"
+shoot() {  # NAME|DATA|ARGS|SIZE (ARGS may hold blanks)
+  local name data args size
+  IFS='|' read -r name data args size <<< "$1"
   local dir=$work/runs/$size-$name
   mkdir -p "$dir" "$out/shots/$size"
   cp -r "$work/data/$data/." "$dir/data" 2>/dev/null || mkdir -p "$dir/data"
@@ -168,11 +179,11 @@ wanted() {
 jobs=()
 for spec in "${screens[@]}"; do
   wanted "${spec%%|*}" || continue
-  for size in "${sizes[@]}"; do jobs+=("$spec $size"); done
+  for size in "${sizes[@]}"; do jobs+=("$spec|$size"); done
 done
 [[ ${#jobs[@]} -gt 0 ]] || { echo "screens: no such screen: ${only[*]}" >&2; exit 2; }
 failed=0
-printf '%s\n' "${jobs[@]}" | xargs -P "${SLIMETOY_SHEET_JOBS:-5}" -I{} bash -c 'shoot $1 $2' _ {} || failed=1
+printf '%s\n' "${jobs[@]}" | xargs -P "${SLIMETOY_SHEET_JOBS:-5}" -I{} bash -c 'shoot "$1"' _ {} || failed=1
 
 # --- the sheet --------------------------------------------------------------
 

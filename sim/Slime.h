@@ -74,6 +74,11 @@ class Slime {
   // Tints the texture with `col` and keeps it as the slime's tint
   // (textureOverrideColor, overrideTextureHue on).
   virtual void ChangeSlimeColor(engine::Rgba col) = 0;
+  // The mean colour (alpha 1) the texture takes when tinted with `tint`,
+  // reckoned from the captured untinted pixels exactly as the tint colours
+  // them (over an even sample of them); nothing changes. Without a captured
+  // texture: `tint` itself.
+  virtual engine::Rgba TintedTextureMean(engine::Rgba tint) const = 0;
 
   // --- Decoration sets (deco/DecorationSets.cpp) ---------------------------------
   // The slime's decoration sets (filled by MainData before Init); absent until then.

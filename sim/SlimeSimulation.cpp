@@ -817,6 +817,38 @@ std::shared_ptr<engine::Material> FirstMaterial(const engine::SceneNode& node) {
   return r ? r->sharedMaterial() : nullptr;
 }
 
+// A tint colour read as the shifts it makes: the target hue, the saturation
+// and value shifts in [-1, 1]. A NaN channel (a damaged slime file) reads as 0.
+struct TintShifts {
+  float hue, saturation, value;
+};
+TintShifts ShiftsOf(Rgba color) {
+  auto channel = [](float c) { return std::isnan(c) ? 0.0f : c; };
+  float H, S, V;
+  engine::RgbToHsv({channel(color.r), channel(color.g), channel(color.b), 1}, H, S, V);
+  return {H, 2 * S - 1, 2 * V - 1};
+}
+
+// One captured pixel through the tint: hue turned by d (unless hue is -1),
+// saturation and value shifted (unless 0), alpha 1.
+Rgba TintPixel(const std::array<float, 3>& hsv, float d, float hue, float saturation, float value) {
+  float h = hsv[0], s = hsv[1], v = hsv[2];
+  if (hue != -1) h = std::fmod(d + h, 1.0f);
+  if (saturation != 0) s = mathf::Clamp(s + saturation, 0.0f, 1.0f);
+  if (value != 0) v = mathf::Clamp(v + value, 0.0f, 1.0f);
+  Rgba rgb = engine::HsvToRgb(h, s, v);
+  rgb.a = 1;
+  return rgb;
+}
+
+// The hue turn that brings the texture's mean hue to `hue`, in [0, 1].
+float HueTurn(float hue, float textureHue) {
+  float d = hue - textureHue;
+  if (d > 1) d -= 1;
+  else if (d < 0) d += 1;
+  return d;
+}
+
 }  // namespace
 
 void SlimeSimulation::CaptureTexture() {
@@ -858,12 +890,8 @@ void SlimeSimulation::ChangeSlimeColor(Rgba col) {
 }
 
 void SlimeSimulation::ChangeTextureHueSaturation(Rgba color) {
-  // A NaN channel (a damaged slime file) reads as 0.
-  auto channel = [](float c) { return std::isnan(c) ? 0.0f : c; };
-  float H, S, V;
-  engine::RgbToHsv({channel(color.r), channel(color.g), channel(color.b), 1}, H, S, V);
-  const float s = 2 * S - 1;
-  const float v = 2 * V - 1;
+  const TintShifts shifts = ShiftsOf(color);
+  const float H = shifts.hue, s = shifts.saturation, v = shifts.value;
   lastOverrideTextureHue = parameters.overrideTextureHue;
   lastTextureOverrideColor = parameters.textureOverrideColor;
   std::shared_ptr<engine::Material> mat = FirstMaterial(Node());
@@ -883,21 +911,30 @@ void SlimeSimulation::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float 
   if (!std::isfinite(hue)) hue = -1;
   if (std::isnan(saturation)) saturation = 0;
   if (std::isnan(value)) value = 0;
-  float d = hue - defaultTextureHue;
-  if (d > 1) d -= 1;
-  else if (d < 0) d += 1;
+  const float d = HueTurn(hue, defaultTextureHue);
   const size_t count = pixels.size();
   const size_t side = static_cast<size_t>(std::sqrt(static_cast<float>(count)));
   if (side * side != count) throw engine::ArgumentError("Invalid texture size: " + std::to_string(count));
-  for (size_t c = 0; c < count; ++c) {
-    float h = defaultHSVs[c][0], s = defaultHSVs[c][1], v = defaultHSVs[c][2];
-    if (hue != -1) h = std::fmod(d + h, 1.0f);
-    if (saturation != 0) s = mathf::Clamp(s + saturation, 0.0f, 1.0f);
-    if (value != 0) v = mathf::Clamp(v + value, 0.0f, 1.0f);
-    Rgba rgb = engine::HsvToRgb(h, s, v);
-    rgb.a = 1;
-    pixels[c] = rgb;
+  for (size_t c = 0; c < count; ++c) pixels[c] = TintPixel(defaultHSVs[c], d, hue, saturation, value);
+}
+
+Rgba SlimeSimulation::TintedTextureMean(Rgba tint) const {
+  if (defaultHSVs.empty()) return {tint.r, tint.g, tint.b, 1};
+  const TintShifts shifts = ShiftsOf(tint);
+  const float d = HueTurn(shifts.hue, defaultTextureHue);
+  // About 4096 pixels, an odd stride so the sample does not line up with the texture's columns.
+  const size_t count = defaultHSVs.size();
+  const size_t stride = std::max<size_t>(1, count / 4096) | 1;
+  double r = 0, g = 0, b = 0;
+  size_t n = 0;
+  for (size_t c = 0; c < count; c += stride, ++n) {
+    const Rgba p = TintPixel(defaultHSVs[c], d, shifts.hue, shifts.saturation, shifts.value);
+    r += p.r;
+    g += p.g;
+    b += p.b;
   }
+  return {static_cast<float>(r / static_cast<double>(n)), static_cast<float>(g / static_cast<double>(n)),
+          static_cast<float>(b / static_cast<double>(n)), 1};
 }
 
 Rgba SlimeSimulation::ConvertSlimeTextureHSVToColor(float h, float s, float v) {

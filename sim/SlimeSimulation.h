@@ -172,6 +172,7 @@ class SlimeSimulation : public engine::Component, public Slime {
   void ChangeArrayHueSaturation(std::vector<engine::Rgba>& pixels, float hue, float saturation, float value);
   // The tint colour for hue h and saturation/value shifts s, v in [-1, 1].
   static engine::Rgba ConvertSlimeTextureHSVToColor(float h, float s, float v);
+  engine::Rgba TintedTextureMean(engine::Rgba tint) const override;
   std::vector<engine::Rgba> reusablePixels;       // working copy, rewritten by each tint
   std::vector<std::array<float, 3>> defaultHSVs;  // captured untinted pixels as (h, s, v)
   float defaultTextureHue = 0;                    // hue of the untinted texture's mean colour

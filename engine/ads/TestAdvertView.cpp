@@ -18,6 +18,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 
 namespace engine::ads {
 namespace {
@@ -96,7 +97,10 @@ ui::Button& PillButton(SceneNode& parent, const char* name, Vec2 anchor, Vec2 po
   Paint(n, fill, size.y / 2, true);
   auto& b = n.AddComponent<ui::Button>();
   b.onClick.AddListener(std::move(onPress));
-  Words(Stretched(n, "Label"), label, fontSize, labelColor, true).horizontalOverflow = ui::HorizontalWrapMode::Overflow;
+  Text& words = Words(Stretched(n, "Label"), label, fontSize, labelColor, true);
+  words.horizontalOverflow = ui::HorizontalWrapMode::Overflow;
+  // The interface's rounded display face, as every other button has, where the theme has one.
+  if (!ui::Theme::Current().Empty()) words.face = "display";
   return b;
 }
 
@@ -196,13 +200,14 @@ void TestAdvertView::Build() {
   // Asked when a rewarded advert is closed before its end.
   confirm_ = &Stretched(root, "AdvertConfirm");
   Paint(*confirm_, {0.04f, 0.02f, 0.08f, 0.6f}, 0, true);
-  SceneNode& ask = Box(*confirm_, "Card", {0.5f, 0.5f}, {0, 0}, {464, 280});
+  SceneNode& ask = Box(*confirm_, "Card", {0.5f, 0.5f}, {0, 0}, {480, 280});
   Paint(ask, kCard, 30);
   Words(Box(ask, "Title", {0.5f, 1}, {0, -36}, {400, 40}), "Close the advert?", 30, kInk, true);
   Words(Box(ask, "Text", {0.5f, 1}, {0, -88}, {400, 60}), "You will not get the reward.", 23, kSoftInk);
-  PillButton(ask, "AdvertCloseAnyway", {0.5f, 0}, {-106, 34}, {196, 64}, {0.93f, 0.90f, 0.97f, 1}, "Close", 22,
+  // Room for "Keep watching" with a margin at both ends.
+  PillButton(ask, "AdvertCloseAnyway", {0.5f, 0}, {-112, 34}, {208, 64}, {0.93f, 0.90f, 0.97f, 1}, "Close", 22,
              kInk, [this] { Close(); });
-  PillButton(ask, "AdvertKeepWatching", {0.5f, 0}, {106, 34}, {196, 64}, kPink, "Keep watching", 22, kWhite,
+  PillButton(ask, "AdvertKeepWatching", {0.5f, 0}, {112, 34}, {208, 64}, kPink, "Keep watching", 22, kWhite,
              [this] { confirm_->SetActive(false); });
   confirm_->SetActive(false);
 

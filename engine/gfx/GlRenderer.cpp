@@ -1,6 +1,7 @@
 #include "engine/gfx/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -365,6 +366,15 @@ struct GlRenderer::Impl {
     stats.cameras++;
   }
 
+  // The alpha test's soft band (0: a hard test); soft edges blend.
+  static float SoftEdge(const DrawItem& it, const Material& m) {
+    const bool tested = it.kind == gl::ShaderKind::Cutout ||
+                        (it.kind == gl::ShaderKind::Standard && m.IsKeywordEnabled("_ALPHATEST_ON"));
+    if (!tested || !m.HasProperty("_EdgeSoftness")) return 0;
+    const float w = m.GetFloat("_EdgeSoftness");
+    return std::isfinite(w) && w > 0 ? w : 0;
+  }
+
   void DrawItemWith(const gl::ProgramInfo& p, const DrawItem& it) {
     const Material& m = *it.material;
     const Mat4& model = matrices[it.matrix];
@@ -408,12 +418,13 @@ struct GlRenderer::Impl {
       glUniform1i(p.emissionOn, m.IsKeywordEnabled("_EMISSION"));
       glUniform1i(p.alphaTestOn, it.kind == gl::ShaderKind::Cutout || m.IsKeywordEnabled("_ALPHATEST_ON"));
       glUniform1f(p.cutoff, m.GetFloat("_Cutoff"));
+      glUniform1f(p.edgeSoftness, SoftEdge(it, m));
     } else if (it.kind == gl::ShaderKind::Particles) {
       const Rgba e = m.GetColor("_EmisColor");
       glUniform4f(p.emisColor, e.r, e.g, e.b, e.a);
     }
 
-    if (gl::IsBlended(it.kind)) {
+    if (gl::IsBlended(it.kind) || SoftEdge(it, m) > 0) {
       glEnable(GL_BLEND);
       // Colour blends over; coverage accumulates so an opaque background stays opaque.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

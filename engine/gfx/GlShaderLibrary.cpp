@@ -72,6 +72,7 @@ uniform vec4 uDetailST;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
+uniform float uEdgeSoftness;
 uniform float uMetallic;
 uniform float uGlossiness;
 uniform float uGlossMapScale;
@@ -92,8 +93,18 @@ vec3 Studio(vec3 r) {
 
 void main() {
   vec2 uv = vUV * uMainST.xy + uMainST.zw;
-  vec4 base = texture(uMainTex, uv) * uColor;
-  if (uAlphaTestOn != 0 && base.a < uCutoff) discard;
+  vec4 texel = texture(uMainTex, uv);
+  vec4 base = texel * uColor;
+  float alpha = base.a;
+  if (uAlphaTestOn != 0) {
+    if (uEdgeSoftness > 0.0) {
+      // A soft edge: coverage rises across the cutoff, the colour's alpha fades it all.
+      alpha = smoothstep(uCutoff - uEdgeSoftness, uCutoff + uEdgeSoftness, texel.a) * uColor.a;
+      if (alpha <= 0.0) discard;
+    } else if (base.a < uCutoff) {
+      discard;
+    }
+  }
   vec3 albedo = base.rgb;
   if (uDetailOn != 0) albedo *= texture(uDetailAlbedoMap, vUV * uDetailST.xy + uDetailST.zw).rgb * 2.0;
 
@@ -151,7 +162,7 @@ void main() {
   vec3 fresnel = specColor + (grazing - specColor) * pow(1.0 - NdotV, 5.0);
   lit += Studio(R) * fresnel * smoothness * smoothness;
   if (uEmissionOn != 0) lit += uEmission;
-  fragColor = vec4(lit, base.a);
+  fragColor = vec4(lit, alpha);
 }
 )";
 
@@ -283,6 +294,7 @@ ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what)
   info.emission = loc("uEmission");
   info.emisColor = loc("uEmisColor");
   info.cutoff = loc("uCutoff");
+  info.edgeSoftness = loc("uEdgeSoftness");
   info.metallic = loc("uMetallic");
   info.glossiness = loc("uGlossiness");
   info.glossMapScale = loc("uGlossMapScale");

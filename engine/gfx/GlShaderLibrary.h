@@ -31,7 +31,7 @@ struct ProgramInfo {
   Program program;
   GLint model = -1, view = -1, proj = -1, normalMat = -1, cameraPos = -1;
   GLint color = -1, mainST = -1, detailST = -1, emission = -1, emisColor = -1;
-  GLint cutoff = -1, metallic = -1, glossiness = -1, glossMapScale = -1, bumpScale = -1;
+  GLint cutoff = -1, edgeSoftness = -1, metallic = -1, glossiness = -1, glossMapScale = -1, bumpScale = -1;
   GLint normalMapOn = -1, detailOn = -1, metalMapOn = -1, emissionOn = -1, alphaTestOn = -1;
   GLint ambient = -1, dirOn = -1, dirToLight = -1, dirColor = -1;
   GLint pointOn = -1, pointPos = -1, pointColor = -1, pointRange = -1;

@@ -19,8 +19,8 @@ std::vector<ShaderInfo> MakeShaders() {
   s.push_back({"Mobile/Particles/VertexLit Blended", 3000,
                {Col("_Color", 1, 1, 1, 1), Col("_EmisColor", 0.2f, 0.2f, 0.2f, 0.0f), Tex("_MainTex")}});
   s.push_back({"Cutout", 2450,
-               {Col("_Color", 1, 1, 1, 1), Tex("_MainTex"), Flt("_Cutoff", 0.5f), Flt("_Glossiness", 0.5f),
-                Flt("_Metallic", 0.0f), Int("_ZWrite", 1)}});
+               {Col("_Color", 1, 1, 1, 1), Tex("_MainTex"), Flt("_Cutoff", 0.5f), Flt("_EdgeSoftness", 0.0f),
+                Flt("_Glossiness", 0.5f), Flt("_Metallic", 0.0f), Int("_ZWrite", 1)}});
   s.push_back({"Unlit/Texture", 2000, {Col("_Color", 1, 1, 1, 1), Tex("_MainTex")}});
   s.push_back({"Unlit/Transparent", 3000, {Col("_Color", 1, 1, 1, 1), Tex("_MainTex")}});
   return s;

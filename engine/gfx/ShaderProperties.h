@@ -28,7 +28,10 @@ struct ShaderInfo {
 
 // Built-in shaders: "Standard" (lit, opaque; alpha-tested with _ALPHATEST_ON),
 // "Mobile/Particles/VertexLit Blended" (alpha blended decorations), "Cutout"
-// (lit, always alpha-tested), "Unlit/Texture" and "Unlit/Transparent".
+// (lit, always alpha-tested; with _EdgeSoftness w > 0 the test is soft: the
+// texture's alpha a covers smoothstep(_Cutoff - w, _Cutoff + w, a), times
+// _Color's alpha, blended over what lies below), "Unlit/Texture" and
+// "Unlit/Transparent".
 const std::vector<ShaderInfo>& BuiltInShaders();
 // The shader of that name, or null for a name no built-in shader has.
 const ShaderInfo* FindShader(std::string_view name);

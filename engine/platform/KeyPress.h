@@ -10,6 +10,14 @@
 
 namespace engine {
 
+// Modifier keys held with a key (for key presses made by the program: input scripts).
+struct KeyModifiers {
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool gui = false;
+};
+
 struct KeyPress {
   std::string_view name;
   bool alt = false;

@@ -201,8 +201,8 @@ int64_t MainLoop::RunWhile(const std::function<bool()>& keepGoing) {
   return frames_ - first;
 }
 
-void MainLoop::PressKey(std::string_view sdlKeyName) {
-  if (input_.PressKey(sdlKeyName) == SdlInput::Result::Quit) quit_ = true;
+void MainLoop::PressKey(std::string_view sdlKeyName, KeyModifiers mods) {
+  if (input_.PressKey(sdlKeyName, mods) == SdlInput::Result::Quit) quit_ = true;
 }
 
 void MainLoop::TypeText(std::string_view utf8) { input_.TypeText(utf8); }

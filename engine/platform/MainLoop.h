@@ -96,8 +96,9 @@ class MainLoop {
   void SetKeyHandler(KeyHandler handler) { input_.SetKeyHandler(std::move(handler)); }
 
   // Input as if from the window (input scripts): a key press by SDL key
-  // name ("Escape"), and typed text. A key that closes the toy requests the quit.
-  void PressKey(std::string_view sdlKeyName);
+  // name ("Escape", with modifiers held: Ctrl+A), and typed text. A key that
+  // closes the toy requests the quit.
+  void PressKey(std::string_view sdlKeyName, KeyModifiers mods = {});
   void TypeText(std::string_view utf8);
   void RequestQuit() { quit_ = true; }
   bool QuitRequested() const;

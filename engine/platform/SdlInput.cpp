@@ -76,7 +76,7 @@ bool SdlInput::OfferKey(const SDL_Event& e) const {
   return keyHandler_(press);
 }
 
-SdlInput::Result SdlInput::PressKey(std::string_view name) {
+SdlInput::Result SdlInput::PressKey(std::string_view name, KeyModifiers mods) {
   const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
   if (key == SDLK_UNKNOWN) return Result::None;
   SDL_Event e{};
@@ -84,6 +84,8 @@ SdlInput::Result SdlInput::PressKey(std::string_view name) {
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = static_cast<uint16_t>((mods.alt ? KMOD_LALT : 0) | (mods.ctrl ? KMOD_LCTRL : 0) |
+                                           (mods.shift ? KMOD_LSHIFT : 0) | (mods.gui ? KMOD_LGUI : 0));
   Result down = Handle(e);
   e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;

@@ -36,8 +36,9 @@ class SdlInput {
 
   // A key pressed and released as the keyboard reports it: the key SDL names
   // `name` ("Escape", "Return", "A"), through Handle. Quit when the key closes
-  // the toy. Nothing happens for a name SDL does not know.
-  Result PressKey(std::string_view name);
+  // the toy. Nothing happens for a name SDL does not know. `mods` are held
+  // with it (Ctrl+A, Shift+Left).
+  Result PressKey(std::string_view name, KeyModifiers mods = {});
   // Text typed as the window's text input reports it (UTF-8; split into the
   // pieces an SDL text event holds), through Handle.
   void TypeText(std::string_view utf8);

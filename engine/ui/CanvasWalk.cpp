@@ -61,11 +61,23 @@ void ApplyNodeSettings(WalkState& s) {
     s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
   }
   // A panel fading between screens: drawn faded and moved; going away, it takes no input.
-  if (const ScreenTransition* t = s.node->GetComponent<ScreenTransition>(); t && t->Enabled() && t->Running()) {
-    s.alpha *= t->Opacity();
-    s.drawOffset = s.drawOffset + t->Offset() * s.xf.scale.x;
-    if (t->Hiding()) s.interactable = s.blocksRaycasts = false;
+  if (const ScreenTransition* t = s.node->GetComponent<ScreenTransition>(); t && t->Enabled()) {
+    if (!s.node->ActiveSelf()) {
+      s.ghost = true;
+      s.alpha *= t->GhostOpacity();
+      s.drawOffset = s.drawOffset + t->GhostOffset() * s.xf.scale.x;
+      s.blocksRaycasts = false;
+    } else if (t->Running()) {
+      s.alpha *= t->Opacity();
+      s.drawOffset = s.drawOffset + t->Offset() * s.xf.scale.x;
+      if (t->Hiding()) s.interactable = s.blocksRaycasts = false;
+    }
   }
+}
+
+bool IsGhost(const SceneNode& node) {
+  const ScreenTransition* t = node.GetComponent<ScreenTransition>();
+  return t && t->Enabled() && t->Ghosting();
 }
 
 void ApplyMask(const SceneNode& node, WalkState& child, const WalkState& own) {

@@ -30,6 +30,9 @@ struct WalkState {
   // Drawn (not laid out or hit) at screen point p * drawScale + drawOffset: a pressed button's squash.
   float drawScale = 1;
   Vec2 drawOffset{0, 0};
+  // A panel just deactivated whose picture still fades out (ScreenTransition
+  // "onActivation"), and everything below it: to be drawn, and nothing else.
+  bool ghost = false;
 };
 
 // Active, enabled canvases of the scene that are not inside another canvas,
@@ -39,9 +42,10 @@ std::vector<const Canvas*> CanvasesBottomFirst(const Scene& scene);
 // The intersection of two rectangles (zero size when they do not meet).
 Rect Intersect(const Rect& a, const Rect& b);
 
-// Calls visit(WalkState&) for every active node of the canvas subtree; visit
-// may change the state its children inherit (alpha, clip) and returns false
-// to skip the node's children.
+// Calls visit(WalkState&) for every active node of the canvas subtree (and
+// every ghost: s.ghost, which only drawing wants); visit may change the state
+// its children inherit (alpha, clip) and returns false to skip the node's
+// children.
 template <class Visit>
 void WalkCanvas(const Canvas& canvas, Visit&& visit);
 
@@ -50,9 +54,12 @@ void ApplyNodeSettings(WalkState& s);  // groups and masks on s.node
 void ApplyMask(const SceneNode& node, WalkState& childState, const WalkState& own);
 WalkState RootState(const Canvas& canvas);
 
+// An inactive node still walked: a ghost (see WalkState::ghost).
+bool IsGhost(const SceneNode& node);
+
 template <class Visit>
 void WalkNode(const SceneNode& node, const WalkState& parent, Visit& visit) {
-  if (!node.ActiveSelf()) return;
+  if (!node.ActiveSelf() && !IsGhost(node)) return;
   WalkState s = parent;
   s.node = &node;
   if (const RectTransform* rt = node.GetComponent<RectTransform>()) {

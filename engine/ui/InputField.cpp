@@ -37,6 +37,7 @@ InputField::InputField(const InputField& o)
       caretColor(o.caretColor),
       selectionColor(o.selectionColor),
       caretBlinkRate(o.caretBlinkRate),
+      limitColor(o.limitColor),
       onValueChangedHandlers(o.onValueChangedHandlers),
       onEndEditHandlers(o.onEndEditHandlers),
       onPasteRefusedHandlers(o.onPasteRefusedHandlers),
@@ -306,13 +307,25 @@ void InputField::OnEndDrag(PointerEventData& e) {
 
 void InputField::OnTextInput(std::string_view utf8) {
   if (!focused_ || !IsInteractable() || readOnly) return;
-  size_t count = 0;
+  size_t count = 0, typed = 0;
   const std::string add = Clean(utf8, Room(), &count);  // typing stops at the limit
+  Clean(utf8, SIZE_MAX, &typed);
+  if (typed > count) SignalLimit();
   if (add.empty()) {
     ShowCounter();
     return;
   }
   ReplaceSelection(add, count);
+}
+
+void InputField::SignalLimit() {
+  Text* c = counter.IsSet() ? counter.Get(Node()) : nullptr;
+  if (c && !limitSignalling_) counterColor_ = c->color;
+  limitSignalling_ = true;
+  limitSignalStart_ = Time::UnscaledNow();
+  if (c) c->color = limitColor;
+  ShowCounter();
+  onLimitReached.Invoke(static_cast<size_t>(characterLimit));
 }
 
 void InputField::MoveCaret(size_t byte, bool extend) {
@@ -394,6 +407,17 @@ void InputField::Refresh() {
 
 void InputField::OnUpdate() {
   Selectable::OnUpdate();
+  if (limitSignalling_) {
+    // The counter's flash at the limit fades back to its own colour.
+    const float t = (Time::UnscaledNow() - limitSignalStart_) / kLimitSignalSeconds;
+    Text* c = counter.IsSet() ? counter.Get(Node()) : nullptr;
+    if (t >= 1 || !c) {
+      if (c) c->color = counterColor_;
+      limitSignalling_ = false;
+    } else {
+      c->color = Rgba::Lerp(limitColor, counterColor_, t * t);
+    }
+  }
   Text* t = Shown();
   if (!t) return;
   // Only this field changes its text component; a size that differs means someone did anyway.

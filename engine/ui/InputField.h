@@ -17,7 +17,9 @@
 // typing stops at it, and a paste that does not fit is refused whole at once
 // (onPasteRefused tells how long it was and how much room there was, so the
 // owner can say so). The optional counter text shows how many characters are
-// left once counterFrom or fewer remain.
+// left once counterFrom or fewer remain; typing that the limit stops gives a
+// sign: the counter flashes in limitColor and fades back (0.6 s), and
+// onLimitReached fires.
 //
 // Every change of the text fires onValueChanged; leaving the field (Enter,
 // Escape, pressing elsewhere) fires onEndEdit; a field that is disabled or
@@ -64,9 +66,12 @@ class InputField : public Cloneable<InputField, Selectable> {
   Rgba caretColor{0.3f, 0.3f, 0.4f, 1};
   Rgba selectionColor{0.66f, 0.8f, 1.0f, 0.75f};
   float caretBlinkRate = 0.85f;  // blinks per second; 0: steady
+  Rgba limitColor{0.93f, 0.3f, 0.45f, 1};  // the counter's flash when typing meets the limit
+  static constexpr float kLimitSignalSeconds = 0.6f;
   Event<std::string> onValueChanged;
   Event<std::string> onEndEdit;
   Event<PasteRefusal> onPasteRefused;
+  Event<size_t> onLimitReached;  // typed characters refused at the limit (the limit)
   std::vector<std::string> onValueChangedHandlers;
   std::vector<std::string> onEndEditHandlers;
   std::vector<std::string> onPasteRefusedHandlers;  // HandlerCall.value: the room there was
@@ -126,6 +131,7 @@ class InputField : public Cloneable<InputField, Selectable> {
   void EndEdit();
   void Refresh();
   void ShowCounter();
+  void SignalLimit();
 
   std::string text_;
   size_t length_ = 0;     // code points of text_
@@ -139,6 +145,9 @@ class InputField : public Cloneable<InputField, Selectable> {
   int presses_ = 0;
   bool selectingDrag_ = false;
   bool forwardingDrag_ = false;
+  bool limitSignalling_ = false;
+  float limitSignalStart_ = 0;
+  Rgba counterColor_{};  // the counter's own colour while it flashes
 };
 
 }  // namespace engine::ui

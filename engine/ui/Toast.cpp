@@ -88,6 +88,7 @@ Rect Toast::Band() const {
   for (const Canvas* c : CanvasesBottomFirst(Node().GetScene())) {
     if (&c->Node() == &Node()) continue;
     WalkCanvas(*c, [&](WalkState& s) {
+      if (s.ghost) return false;  // a panel that has gone
       if (s.node->Name() == kBandName) {
         band = s.screen;
         found = true;

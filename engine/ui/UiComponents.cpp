@@ -331,6 +331,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     c.counterFrom = json::GetInt(j, "counterFrom", c.counterFrom);
     c.readOnly = json::GetBool(j, "readOnly", c.readOnly);
     c.caretColor = GetColor(j, "caretColor", c.caretColor);
+    c.limitColor = GetColor(j, "limitColor", c.limitColor);
     c.selectionColor = GetColor(j, "selectionColor", c.selectionColor);
     c.onPasteRefusedHandlers = Handlers(j, "onPasteRefused");
     c.caretBlinkRate = json::GetFloat(j, "caretBlinkRate", c.caretBlinkRate);
@@ -358,6 +359,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     auto& c = AddConfigured<ScreenTransition>(n, j);
     c.seconds = json::GetFloat(j, "seconds", c.seconds);
     c.slide = json::GetVec2(j, "slide", c.slide);
+    c.onActivation = json::GetBool(j, "onActivation", c.onActivation);
     return c;
   });
   r.Register("HorizontalLayoutGroup", [](SceneNode& n, const Json& j) -> Component& {

@@ -31,7 +31,8 @@
 //                  ("LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"),
 //                  "fillRect", "handleRect", "onValueChanged"
 //   InputField     + "text", "textComponent", "placeholder", "characterLimit",
-//                  "readOnly", "caretColor", "caretBlinkRate", "onValueChanged", "onEndEdit"
+//                  "counter", "counterFrom", "limitColor", "readOnly", "caretColor",
+//                  "caretBlinkRate", "onValueChanged", "onEndEdit", "onPasteRefused"
 //   ScrollView     "content", "viewport", "horizontal", "vertical", "movementType"
 //                  ("Unrestricted", "Elastic", "Clamped"), "elasticity", "inertia",
 //                  "decelerationRate", "scrollSensitivity", "onValueChanged"
@@ -48,6 +49,8 @@
 //   SafeAreaFitter "fitLeft", "fitRight", "fitTop", "fitBottom"
 //   Animator       "clips" (Animator::ClipsFromJson), "play" (clip from the
 //                  first frame), "speed"
+//   ScreenTransition  "seconds", "slide" ([x, y]), "onActivation" (fade in on
+//                  each activation, the picture faded out on deactivation)
 // Colours are [r, g, b], [r, g, b, a] (0..1) or "#RRGGBB" / "#RRGGBBAA".
 // Node paths are relative to the component's node ("" itself, "../X" a sibling).
 #pragma once

@@ -309,6 +309,7 @@ TEST_F(CatalogueInScene, TheColourStagesSpotIsAnAlphaTestedSpotThatDoesNotRepeat
   EXPECT_EQ(spot->shaderName, "Cutout");
   EXPECT_TRUE(spot->IsKeywordEnabled("_ALPHATEST_ON"));
   EXPECT_FLOAT_EQ(spot->GetFloat("_Cutoff"), 0.6f);
+  EXPECT_GT(spot->GetFloat("_EdgeSoftness"), 0.1f) << "a soft edge, not a hard disc";
   EXPECT_EQ(spot->GetInt("_ZWrite"), 1);
   auto tex = spot->MainTexture();
   ASSERT_NE(tex, nullptr);

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/app/GameSceneRun.h"
+#include "util/CommonUtils.h"
 
 namespace {
 
@@ -107,6 +108,43 @@ TEST_F(Finger, TheStirCirclesAndThePointTapsTheButtonsCentre) {
   Frames(15);  // 0.5 s: pressed
   EXPECT_NEAR(Tip().x, button.x, 1.0f);
   EXPECT_NEAR(Tip().y, button.y, 1.0f);
+}
+
+TEST_F(Finger, TheFingerNeverPointsAtAControlThatIsNotShown) {
+  Frames(2);
+  FingerPanel& panel = Panel();
+  engine::SceneNode* menu = Slime().MainMenu;
+  ASSERT_NE(menu, nullptr);
+  const engine::Vec2 button = panel.CreateButton->GetComponent<engine::ui::RectTransform>()->ScreenPosition();
+  // Hidden when the pointing starts: no finger, the state waits.
+  menu->SetActive(false);
+  panel.Point(panel.CreateButton, 0, true);
+  Frames(2);
+  EXPECT_EQ(panel.state, State::POINT_BUTTON);
+  EXPECT_FALSE(panel.FingerTarget->ActiveSelf());
+  // Shown: the finger comes, at the button.
+  menu->SetActive(true);
+  Frames(16);
+  EXPECT_TRUE(panel.FingerTarget->ActiveSelf());
+  EXPECT_NEAR(Tip().x, button.x, 1.0f);
+  EXPECT_NEAR(Tip().y, button.y, 1.0f);
+  // Hidden while pointed at: the finger goes with it, and comes back with it.
+  menu->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(panel.FingerTarget->ActiveSelf());
+  menu->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(panel.FingerTarget->ActiveSelf());
+  // A target that is destroyed takes the finger away for good.
+  engine::SceneNode& gone = engine::SceneManager::ActiveScene().CreateNode("Gone", menu);
+  gone.AddComponent<engine::ui::RectTransform>();
+  panel.Point(&gone, 0, true);
+  Frames(2);
+  EXPECT_TRUE(panel.FingerTarget->ActiveSelf());
+  slimetoy::CommonUtils::SafeDestroy(&gone);
+  Frames(2);
+  EXPECT_EQ(panel.state, State::POINT_BUTTON);
+  EXPECT_FALSE(panel.FingerTarget->ActiveSelf());
 }
 
 }  // namespace

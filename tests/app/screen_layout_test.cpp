@@ -2,15 +2,21 @@
 // and 1280 x 720: no text overflows its box, no control that takes a press
 // overlaps another, every control and text of a card lies inside the card as
 // drawn (its picture has a clear margin round it) with room to spare, and the
-// screen's toast band covers no control. Screens are opened by clicking
-// their buttons, as a user (and the input scripts) would.
+// screen's toast band covers no control. Every stage of the workshop shows
+// its own heading (or none) and no card lies over the stir bar; the hint's
+// pointing hand covers no control but the one it points at. Screens are
+// opened by clicking their buttons, as a user (and the input scripts) would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ads/AdManager.h"
+#include "app/FingerPanel.h"
+#include "create/DataCreator.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/NetworkStatus.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -19,6 +25,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toast.h"
+#include "tests/ads/AdTestSupport.h"
+#include "tests/create/WorkshopRun.h"
 #include "tests/gallery/GalleryScene.h"
 
 namespace {
@@ -38,10 +46,71 @@ constexpr float kButtonRoom = 14;  // what a label keeps from its button's ends
 
 class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithParamInterface<Size> {
  protected:
+  bool firstDay = false;  // a first launch: the onboarding hint shows
+
   void BeforeLoad() override {
     width = GetParam().width;
     height = GetParam().height;
-    GalleryScene::BeforeLoad();
+    if (!firstDay) GalleryScene::BeforeLoad();
+  }
+
+  // The workshop's stir heading and bar: shown with exactly `heading`, or
+  // hidden when `heading` is empty; no card of the workshop lies over the bar.
+  void CheckHeading(const std::string& stage, const std::string& heading) {
+    SCOPED_TRACE(stage);
+    SceneNode* bar = CommonUtils::FindInCanvas("ProgessBarPanel");
+    ASSERT_TRUE(bar);
+    if (heading.empty()) {
+      EXPECT_FALSE(bar->ActiveInHierarchy()) << "a stale stir bar over this stage";
+      return;
+    }
+    ASSERT_TRUE(bar->ActiveInHierarchy());
+    for (SceneNode* title : CommonUtils::FindDeepChild(bar, "Headers")->Children())
+      EXPECT_EQ(title->ActiveSelf(), title->Name() == heading) << title->Name();
+    const Rect barRect = engine::ui::ScreenRectOf(*bar);
+    auto walk = [&](auto& self, const SceneNode& n) -> void {
+      if (!n.ActiveSelf()) return;
+      if (IsCard(n)) {
+        EXPECT_FALSE(Overlap(engine::ui::ScreenRectOf(n), barRect)) << n.Name() << " lies over the stir bar";
+      }
+      for (size_t i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    walk(walk, *CommonUtils::FindInCanvas("CreatePanel"));
+  }
+
+  // While the hint points, its hand (as drawn through its whole motion)
+  // covers no control a press can reach but the one it points at.
+  void CheckHand(const std::string& screen) {
+    SCOPED_TRACE(screen);
+    slimetoy::FingerPanel& panel = *slimetoy::FingerPanel::Instance();
+    ASSERT_EQ(panel.state, slimetoy::FingerPanel::State::POINT_BUTTON);
+    ASSERT_TRUE(panel.FingerTarget->ActiveInHierarchy());
+    const SceneNode* target = panel.pointTo.Get();
+    ASSERT_TRUE(target);
+    SceneNode* hand = CommonUtils::FindDeepChild(panel.FingerTarget, "FingerImage");
+    ASSERT_TRUE(hand);
+    auto pointedAt = [&](const SceneNode& n) {
+      for (const SceneNode* p = target; p; p = p->Parent())
+        if (p == &n) return true;
+      return false;
+    };
+    std::vector<engine::ui::Selectable*> reach;
+    for (engine::ui::Selectable* s : CommonUtils::canvas.Get()->GetComponentsInChildren<engine::ui::Selectable>())
+      if (s->IsActiveAndEnabled() && !InScrollingList(s->Node()) && Reachable(*s) && !pointedAt(s->Node()))
+        reach.push_back(s);
+    for (int frame = 0; frame < 42; frame += 3) {  // one turn of the pointing motion (1.4 s)
+      // The picture's transparent margin is not the hand. (The picture is
+      // drawn turned, its rectangle the other way round.)
+      Rect r = engine::ui::ScreenRectOf(*hand);
+      if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
+      if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
+      const Rect drawn{r.x + r.width * 0.12f, r.y + r.height * 0.06f, r.width * 0.76f, r.height * 0.88f};
+      for (engine::ui::Selectable* s : reach) {
+        EXPECT_FALSE(Overlap(drawn, engine::ui::ScreenRectOf(s->Node())))
+            << "the hand covers " << s->Node().Name() << " (frame " << frame << ")";
+      }
+      Frames(3);
+    }
   }
 
   static bool InScrollingList(const SceneNode& node) {
@@ -100,9 +169,10 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
     return {r.x + x0, r.yMax() - l.lines.back().bottom, x1 - x0, l.lines.back().bottom - l.lines.front().top};
   }
 
-  void Check(const std::string& screen) {
+  // The main canvas, or the canvas of `root` (the test advert).
+  void Check(const std::string& screen, SceneNode* root = nullptr) {
     SCOPED_TRACE(screen);
-    SceneNode* canvas = CommonUtils::canvas.Get();
+    SceneNode* canvas = root ? root : CommonUtils::canvas.Get();
     ASSERT_TRUE(canvas);
     int controls = 0;
     // Texts: no overflow, and inside their card.
@@ -118,7 +188,7 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
       if (const SceneNode* p = t->Node().Parent(); p && p->GetComponent<engine::ui::Selectable>() &&
                                                    p->GetComponent<engine::ui::Image>()) {
         const Rect b = engine::ui::ScreenRectOf(*p), ink = InkOf(*t);
-        const float in = kButtonRoom * Scale();
+        const float in = kButtonRoom * engine::ui::CanvasXfOf(*p).scale.x;  // its own canvas's units
         if (ink.width > 0) {
           EXPECT_TRUE(ink.xMin() >= b.xMin() + in - 0.5f && ink.xMax() <= b.xMax() - in + 0.5f)
               << t->Node().Name() << " \"" << t->text << "\" comes near the ends of " << p->Name();
@@ -143,6 +213,16 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
             << s->Node().Name() << " touches or overhangs the edge of " << card->Name();
       }
     }
+    // Cards lie on the screen, whole.
+    const Rect whole{0, 0, static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())};
+    auto cards = [&](auto& self, const SceneNode& n) -> void {
+      if (!n.ActiveSelf()) return;
+      if (IsCard(n) && !InScrollingList(n)) {
+        EXPECT_TRUE(Within(engine::ui::ScreenRectOf(n), whole)) << n.Name() << " goes past the screen's edge";
+      }
+      for (size_t i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    cards(cards, *canvas);
     for (size_t i = 0; i < reach.size(); ++i)
       for (size_t j = i + 1; j < reach.size(); ++j)
         EXPECT_FALSE(Overlap(engine::ui::ScreenRectOf(reach[i]->Node()), engine::ui::ScreenRectOf(reach[j]->Node())))
@@ -152,9 +232,25 @@ class ScreenLayout : public gallerytest::GalleryScene, public ::testing::WithPar
     for (SceneNode* b : CommonUtils::FindDeepChildren(canvas, engine::ui::Toast::kBandName))
       if (b->ActiveInHierarchy()) band = b;
     if (band) {
+      const Rect b = engine::ui::ScreenRectOf(*band);
       for (engine::ui::Selectable* s : reach)
-        EXPECT_FALSE(Overlap(engine::ui::ScreenRectOf(*band), engine::ui::ScreenRectOf(s->Node())))
-            << "the toast band covers " << s->Node().Name();
+        EXPECT_FALSE(Overlap(b, engine::ui::ScreenRectOf(s->Node()))) << "the toast band covers " << s->Node().Name();
+      // Nor the words and cards of its own screen (what lies below a dialog is dimmed anyway).
+      for (engine::ui::Text* t : band->Parent()->GetComponentsInChildren<engine::ui::Text>()) {
+        if (!t->IsActiveAndEnabled() || t->text.empty() || InScrollingList(t->Node())) continue;
+        EXPECT_FALSE(Overlap(b, InkOf(*t))) << "the toast band covers \"" << t->text << "\"";
+      }
+      auto bandCards = [&](auto& self, const SceneNode& n) -> void {
+        if (!n.ActiveSelf()) return;
+        if (IsCard(n)) {
+          const Rect r = engine::ui::ScreenRectOf(n);
+          const float in = kCardInset * Scale();
+          EXPECT_FALSE(Overlap(b, {r.x + in, r.y + in, r.width - 2 * in, r.height - 2 * in}))
+              << "the toast band covers " << n.Name();
+        }
+        for (size_t i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+      };
+      bandCards(bandCards, *band->Parent());
     }
     EXPECT_GT(controls, 0);
   }
@@ -188,6 +284,93 @@ TEST_P(ScreenLayout, NoScreenHasCrampedTextOverlappingControlsOrControlsOverThei
   Check("workshop: all the bases");
   Play(R"({"steps": [{"click": "SelectionCloseButton"}, {"wait": 15}, {"click": "CreateCancelButton"}, {"wait": 3}]})");
   Check("workshop: stop making it?");
+}
+
+TEST_P(ScreenLayout, TheTestAdvertAndItsQuestionLeaveRoomInTheirButtons) {
+  adtest::Net().Shutdown();
+  engine::NetworkStatus::SetOverride(engine::Reachability::ViaLocalArea);
+  options.ads = {};
+  Load();
+  Frames(40);  // the video has loaded
+  slimetoy::AdManager::Instance()->ShowRewardVideo([](bool) {});
+  Frames(2);
+  SceneNode* advert = engine::SceneManager::ActiveScene().FindNode(engine::ads::TestAdvertView::kNodeName, true);
+  ASSERT_TRUE(advert);
+  Check("the test advert", advert);
+  Play(R"({"steps": [{"click": "AdvertClose"}, {"wait": 2}]})");
+  ASSERT_TRUE(CommonUtils::FindDeepChild(advert, "AdvertConfirm")->ActiveSelf());
+  Check("the test advert: close it?", advert);
+  adtest::Net().Shutdown();
+  engine::NetworkStatus::SetOverride(std::nullopt);
+}
+
+TEST_P(ScreenLayout, EveryWorkshopStageShowsItsOwnHeadingAndKeepsItsCardsClear) {
+  Load();
+  createtest::Steps s;
+  s.Wait(2).Enter().Wait(3);
+  Play(s.Json());
+  CheckHeading("the bases", "");
+  Play(R"({"steps": [{"click": "CreateProtoButton-Classic"}, {"wait": 70}]})");
+  Check("workshop: stirring the base");
+  CheckHeading("stirring the base", "TextProto");
+  s = {};
+  s.Stir(340).Expect({{"active", "CreateColorPanel"}}, 60).Wait(3);
+  Play(s.Json());
+  Check("workshop: the colours");
+  CheckHeading("the colours", "");
+  Play(R"({"steps": [{"click": "CreateProtoColorButton-Color1"}, {"wait": 40}]})");
+  Check("workshop: stirring the colour");
+  CheckHeading("stirring the colour", "TextColor");
+  s = {};
+  s.Stir(330).Expect({{"active", "CreateChildrenPanel"}}, 60).Wait(3);
+  Play(s.Json());
+  Check("workshop: the decorations");
+  CheckHeading("the decorations", "");
+  Play(R"({"steps": [{"click": "CreateDecoButton-Stars"}, {"expect": {"active": "CreateChildrenColorPanel"}},
+                     {"wait": 3}, {"click": "CreateDecoColorButton-Pastel"}, {"wait": 20}]})");
+  Check("workshop: the decoration's colours");
+  CheckHeading("the decoration's colours", "");
+  Play(R"({"steps": [{"click": "CreateChildrenColorOkButton"}, {"wait": 5}]})");
+  Check("workshop: stirring the decorations");
+  CheckHeading("stirring the decorations", "TextChildren");
+  s = {};
+  s.Stir(120).Expect({{"active", "CreateLabelPanel"}}, 120).Wait(5);
+  Play(s.Json());
+  Check("workshop: the label");
+  CheckHeading("the label", "");
+  // Near the limit the field shows how many characters are left.
+  Play(R"({"steps": [{"click": "LabelInput"}, {"type": "A slime with a very long name!"}, {"wait": 3}]})");
+  Check("workshop: a long label");
+  Play(R"({"steps": [{"key": "Return"}, {"click": "CreateLabelOkButton"}, {"wait": 5}]})");
+  Check("workshop: done");
+  CheckHeading("done", "");
+
+  // With no decoration ("None") the label comes without a stale heading too.
+  Load();
+  s = {};
+  s.Wait(2).Enter().Base("Classic").Click("CreateProtoColorButton-ColorNone").Wait(3)
+      .Click("CreateDecoButton-ChildDecoNone").Wait(3).Stir(30)
+      .Expect({{"active", "CreateLabelPanel"}}, 120).Wait(5);
+  Play(s.Json());
+  Check("workshop: the label after None");
+  CheckHeading("the label after None", "");
+}
+
+TEST_P(ScreenLayout, TheHintsHandCoversNoControlButTheOneItPointsAt) {
+  firstDay = true;
+  Load();
+  createtest::Steps s;
+  s.FirstDrag().Wait(100).Expect({{"active", "FingerTarget"}}, 20).Wait(15);
+  Play(s.Json());
+  CheckHand("the create button on the first day");
+  Check("the play screen on the first day");
+  s = {};
+  s.Enter().Base("Classic").Color("Color1").Click("CreateDecoButton-ChildDecoNone").Wait(3).Stir(30)
+      .Expect({{"active", "CreateLabelPanel"}}, 120).Wait(5).Click("CreateLabelOkButton")
+      .Wait(100).Expect({{"active", "FingerTarget"}}, 20).Wait(15);
+  Play(s.Json());
+  CheckHand("the done button of the first creation");
+  Check("the done card of the first creation");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout, ::testing::Values(Size{360, 640}, Size{540, 960}, Size{1280, 720}),

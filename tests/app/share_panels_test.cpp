@@ -12,6 +12,7 @@
 
 #include "app/ImportPanel.h"
 #include "app/SharePanel.h"
+#include "data/Budgets.h"
 #include "data/DataStorage.h"
 #include "data/MainData.h"
 #include "data/NrbfEncoder.h"
@@ -202,6 +203,31 @@ TEST_F(SharePanelsTest, AKeepThatCannotBeWrittenLeavesNothingAndWorksAgainOnceTh
             engine::files::ReadBytes(DataStorage::GetAssetFname("Slime2")));
   EXPECT_TRUE(engine::files::Exists(DataStorage::GetPersistentIconFname(name)));
   EXPECT_TRUE(slimetoy::UIGallery::Instance()->nameToSlimeDict.at(name).isDeletionAllowed);
+}
+
+TEST_F(SharePanelsTest, APasteOverTheLengthBudgetIsRefusedWholeAtOnceAndTheDialogSaysWhy) {
+  Frames(2);
+  const std::vector<uint8_t> slimeBefore = LiveSlime();
+  ImportTyped("AAAA");
+  auto* field = slimetoy::CommonUtils::FindInCanvas("ImportField")->GetComponent<engine::ui::InputField>();
+  const uint64_t limit = slimetoy::budgets::kShareStringLength.limit;
+  EXPECT_EQ(static_cast<uint64_t>(field->characterLimit), limit) << "the field holds what the budget allows";
+  // Four characters typed, a paste that brings it one over the budget: refused whole.
+  EXPECT_FALSE(field->Paste(std::string(limit - 3, 'A')));
+  EXPECT_EQ(field->text(), "AAAA");
+  const std::string says = "That share string is too long: its length of " + std::to_string(limit + 1) +
+                           " characters, over the budget \"share string length\"";
+  EXPECT_NE(Import().Message().find(says), std::string::npos) << Import().Message();
+  Frames(1);
+  EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("ImportMessage")->GetComponent<engine::ui::Text>()->text,
+            Import().Message())
+      << "in the dialog, at once";
+  EXPECT_FALSE(Interactable("ImportKeepButton"));
+  EXPECT_EQ(LiveSlime(), slimeBefore);
+  // One that fits exactly goes in (and is then checked as any string is).
+  field->SelectAll();
+  EXPECT_TRUE(field->Paste(std::string(limit, 'A')));
+  EXPECT_EQ(field->Length(), limit);
 }
 
 TEST_F(SharePanelsTest, ADamagedSlimeIsNotSharedAndHeadlessCopySaysWhy) {

@@ -26,8 +26,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "tests/create/WorkshopRun.h"
 
 namespace createtest {
@@ -54,6 +57,7 @@ Values Of(GameManager& gm) {
 
 class Workshop : public WorkshopRun {
  protected:
+  void ShowPart(const std::string& name, bool on) { WorkshopNode(name)->SetActive(on); }
   void TearDown() override {
     options.ads.countdownSeconds.reset();
     WorkshopRun::TearDown();
@@ -170,10 +174,18 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
       .Expect({{"active", "TestAdvert"}}, 5)
       .Expect({{"inactive", "SelectionPanel"}})
       .Wait(45)
-      .Click("AdvertClose")
-      .Expect({{"pref", "Creation11"}, {"int", 1}}, 10)
-      .Wait(20);
+      .Expect({{"pref", "Creation11"}, {"int", 1}});
   Play(s);
+  Steps close;  // on its own: the steps above may leave frames over at their end
+  close.Click("AdvertClose").Wait(2);
+  Play(close);
+  // A sparkle on the button, with the unlock sound, once the advert has gone.
+  engine::SceneNode* sparkle = slimetoy::CommonUtils::FindDeepChild(WorkshopNode("CreateProtoButton-Galaxy"),
+                                                                     engine::ui::Sparkle::kNodeName);
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_TRUE(sparkle->GetComponent<engine::ui::Sparkle>()->Started());
+  EXPECT_TRUE(WorkshopNode("UnlockSound")->GetComponent<engine::AudioSource>()->isPlaying());
+  Frames(18);
   options.ads.countdownSeconds.reset();
   EXPECT_EQ(Creator().state, State::ProtoSelect) << "the reward unlocks; it does not choose";
   engine::SceneNode* button = WorkshopNode("CreateProtoButton-Galaxy");
@@ -182,6 +194,8 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
   ASSERT_NE(marker, nullptr);
   EXPECT_FALSE(marker->Enabled());
   EXPECT_TRUE(marker->Node().ActiveSelf()) << "the marker's node stays";
+  Frames(10);
+  EXPECT_EQ(slimetoy::CommonUtils::FindDeepChild(button, engine::ui::Sparkle::kNodeName), nullptr) << "the sparkle is over";
 
   // The row was scrolled to the option: a second tap there starts the stage.
   Steps again;
@@ -191,6 +205,53 @@ TEST_F(Workshop, ALockedOptionOffersTheAdvertAndUnlocksOnTheRewardWithoutBeingCh
   EXPECT_EQ(Creator().createProto, "");
   Frames(3);
   EXPECT_EQ(Creator().createProto, "Creation11");
+}
+
+TEST_F(Workshop, BaseButtonsAndTheExpandedCellsSayTheirNamesInTheThemesSize) {
+  Steps s;
+  s.FirstDrag().Enter().Click("CreateProtoExpandButton").Wait(30);
+  Play(s);
+  const float small = engine::ui::Theme::Current().FontSize("small");
+  for (const slimetoy::UIElementProto& base : slimetoy::InitializationData::Instance()->protos) {
+    for (const std::string& prefix : {std::string("CreateProtoButton-"), std::string("SelectionCell-")}) {
+      engine::SceneNode* button = slimetoy::CommonUtils::FindInCanvas(prefix + base.buttonLabel);
+      ASSERT_NE(button, nullptr) << prefix << base.buttonLabel;
+      std::vector<engine::ui::Text*> captions;
+      for (engine::SceneNode* c : button->Children())
+        if (c->Name() == "Caption") captions.push_back(c->GetComponent<engine::ui::Text>());
+      ASSERT_EQ(captions.size(), 1u) << prefix << base.buttonLabel << ": one name line";
+      EXPECT_EQ(captions[0]->text, base.buttonLabel);
+      EXPECT_EQ(captions[0]->fontSize, small);
+    }
+  }
+}
+
+TEST_F(Workshop, TheWheelRunsAlongEachOptionRow) {
+  Steps s;
+  s.FirstDrag().Enter().Wait(5);
+  Play(s);
+  for (const char* button : {"CreateProtoButton-Cloud", "CreateProtoColorButton-Color2", "CreateDecoButton-Stars"}) {
+    SCOPED_TRACE(button);
+    engine::SceneNode* row = WorkshopNode(button)->Parent();
+    ASSERT_NE(row, nullptr);
+    if (std::string(button).starts_with("CreateProtoColor")) {  // the next rows, as their stages would show them
+      ShowPart("CreateProtoPanel", false);
+      ShowPart("CreateColorPanel", true);
+    } else if (std::string(button).starts_with("CreateDeco")) {
+      ShowPart("CreateColorPanel", false);
+      ShowPart("CreateChildrenPanel", true);
+    }
+    Frames(2);
+    auto* content = row->GetComponent<engine::ui::RectTransform>();
+    const float start = content->anchoredPosition.x;
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, -3], "node": ")" + std::string(button) + R"("}, {"wait": 10}]})");
+    const float along = content->anchoredPosition.x;
+    EXPECT_LT(along, start - 20) << "down shows what comes next";
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, 3], "node": ")" + std::string(button) + R"("}, {"wait": 10}]})");
+    EXPECT_GT(content->anchoredPosition.x, along + 20) << "up goes back";
+    GameSceneRun::Play(R"({"steps": [{"scroll": [0, 30], "node": ")" + std::string(button) + R"("}, {"wait": 20}]})");
+    EXPECT_NEAR(content->anchoredPosition.x, start, 1.0f) << "and stops at the row's start";
+  }
 }
 
 TEST_F(Workshop, ColorNoneSkipsTheColourStageKeepingTheBasesTint) {

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "ads/AdManager.h"
+#include "create/DataCreator.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/PrefsFile.h"
 #include "engine/platform/NetworkStatus.h"
 #include "engine/ui/Image.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "gallery/GalleryBar.h"
@@ -116,16 +119,45 @@ TEST_F(GalleryFlow, ALockedRowOffersAVideoAndTheRewardUnlocksItForGood) {
   const engine::PrefsFileContents saved = engine::ReadPrefsFile(engine::files::ReadText(data.File("prefs.json")));
   ASSERT_TRUE(saved.values.contains("SlimeUnlockedSlime31")) << "saved at once";
   EXPECT_EQ(std::get<int>(saved.values.at("SlimeUnlockedSlime31")), 1);
+  // The celebration waits for the advert to go: a sparkle on the row's icon, not started yet.
+  engine::SceneNode* sparkle = CommonUtils::FindDeepChild(Row(Group::Default, "Slime31"), engine::ui::Sparkle::kNodeName);
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_EQ(sparkle->Parent(), Row(Group::Default, "Slime31")->Child(0));
+  EXPECT_FALSE(sparkle->GetComponent<engine::ui::Sparkle>()->Started());
+  engine::AudioSource* unlock = engine::SceneManager::ActiveScene().FindNode("UnlockSound", true)->GetComponent<engine::AudioSource>();
+  EXPECT_FALSE(unlock->isPlaying());
   Click("AdvertClose");
   EXPECT_EQ(adtest::Advert(), nullptr);
   EXPECT_TRUE(Gallery().IsGalleryActive());
   EXPECT_FALSE(LockShown(Row(Group::Default, "Slime31"))) << "the rebuilt row is open";
+  ASSERT_TRUE(sparkle->GetComponent<engine::ui::Sparkle>()->Started()) << "seen now: it bursts";
+  EXPECT_TRUE(unlock->isPlaying()) << "with the unlock sound";
+  Frames(30);
+  EXPECT_EQ(CommonUtils::FindDeepChild(Row(Group::Default, "Slime31"), engine::ui::Sparkle::kNodeName), nullptr)
+      << "gone within a second";
 
   Click("AlbumRow Slime31");
   Frames(3);
   EXPECT_EQ(Slime().GetAppState(), AppState::Play);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Slimes/Slime31.sdata"));
   EXPECT_EQ(log.Count(LogLevel::Info, "HandleRewardBasedVideoRewarded"), 1);
+}
+
+TEST_F(GalleryFlow, ThePlusOfTheEmptyTabOpensTheWorkshopAndItsCancelComesBack) {
+  Load();
+  OpenGallery();
+  Click("User");
+  ASSERT_TRUE(CommonUtils::FindInCanvas("EmptyUserCreateButton")->ActiveInHierarchy());
+  Click("EmptyUserCreateButton");
+  slimetoy::DataCreator& workshop = *slimetoy::DataCreator::Instance();
+  EXPECT_EQ(workshop.state, slimetoy::DataCreator::State::ProtoSelect);
+  EXPECT_TRUE(CommonUtils::FindInCanvas("CreateProtoPanel")->ActiveInHierarchy());
+  EXPECT_FALSE(Gallery().IsGalleryActive());
+  // Cancelled, the workshop goes back to where it was opened: the gallery.
+  Play(R"({"steps": [{"click": "CreateCancelButton"}, {"wait": 2}, {"click": "CancelYesButton"}, {"wait": 5}]})");
+  EXPECT_EQ(workshop.state, slimetoy::DataCreator::State::Inactive);
+  EXPECT_TRUE(Gallery().IsGalleryActive());
+  EXPECT_EQ(Slime().GetAppState(), AppState::Select);
 }
 
 TEST_F(GalleryFlow, DeletingAUserSlimeAsksFirstAndKeepKeepsIt) {

@@ -166,6 +166,35 @@ TEST_F(RendererTest, AlphaTestedMaterialsCutAwayLowAlpha) {
   }
 }
 
+TEST_F(RendererTest, ASoftAlphaTestBlendsItsEdgeAndItsColoursAlphaFadesItAll) {
+  // Alpha rising from 0 at the left to 1 at the right, one step a column.
+  auto tex = std::make_shared<Texture2D>(32, 1, false);
+  for (int x = 0; x < 32; ++x) tex->SetPixel(x, 0, {1, 1, 1, static_cast<float>(x) / 31});
+  tex->Apply();
+  auto redAt = [&](float softness, float alpha, int x) {
+    Scene scene;
+    auto& cam = AddCamera(scene, {0, 0, 1, 1});
+    auto mat = MakeMaterial("Cutout", {1, 1, 1, alpha}, tex);
+    mat->SetFloat("_Cutoff", 0.5f);
+    mat->SetFloat("_EdgeSoftness", softness);
+    mat->SetFloat("_Glossiness", 0.0f);
+    mat->EnableKeyword("_EMISSION");
+    mat->SetColor("_EmissionColor", {1, 0, 0, 1});
+    AddQuad(scene, {0, 0, 0}, mat);
+    return static_cast<int>(Px(*Render(cam), x, 32).r);
+  };
+  // The quad spans pixels 16..47: alpha 0.5 near x = 32.
+  EXPECT_EQ(redAt(0, 1, 29), 0) << "hard: cut below the cutoff";
+  EXPECT_GT(redAt(0, 1, 35), 250) << "hard: whole above it";
+  const int below = redAt(0.25f, 1, 27), at = redAt(0.25f, 1, 32), above = redAt(0.25f, 1, 37);
+  EXPECT_GT(below, 5) << "soft: partly there below the cutoff";
+  EXPECT_LT(below, at);
+  EXPECT_LT(at, above) << "soft: rising across it";
+  EXPECT_LT(above, 250) << "soft: not yet whole just above it";
+  EXPECT_GT(redAt(0.25f, 1, 46), 250) << "soft: whole well above it";
+  EXPECT_NEAR(redAt(0.25f, 0.5f, 46), 128, 6) << "the colour's alpha fades it over what lies below";
+}
+
 TEST_F(RendererTest, UnknownShaderWarnsOnceAndDrawsAsStandard) {
   Scene scene;
   auto& cam = AddCamera(scene);

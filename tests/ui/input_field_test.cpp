@@ -136,6 +136,33 @@ TEST(InputField, TheLimitStopsTypingShowsWhatIsLeftAndRefusesALongPasteWhole) {
   EXPECT_EQ(f.field->text(), "abcd");
 }
 
+TEST(InputField, TypingThatTheLimitStopsFlashesTheCounterAndFadesBack) {
+  Field f(4);
+  auto& counter = f.Get<engine::ui::Text>("Field/Counter");
+  const engine::Rgba own = counter.color;
+  int signs = 0;
+  f.field->onLimitReached.AddListener([&](size_t) { ++signs; });
+  f.Type("Goo");
+  f.Type("p");  // fits exactly: no sign
+  EXPECT_EQ(signs, 0);
+  EXPECT_EQ(counter.color, own);
+  f.Type("s");  // stopped
+  EXPECT_EQ(signs, 1);
+  EXPECT_EQ(f.field->text(), "Goop");
+  EXPECT_EQ(counter.text, "No characters left");
+  EXPECT_EQ(counter.color, f.field->limitColor);
+  f.Frame(18);  // 0.3 s: on its way back
+  EXPECT_NE(counter.color, f.field->limitColor);
+  EXPECT_NE(counter.color, own);
+  f.Frame(20);
+  EXPECT_EQ(counter.color, own) << "back to its own colour after 0.6 s";
+  // A selection typed over is not stopped by the limit.
+  f.Press(Key::SelectAll);
+  f.Type("Ooze");
+  EXPECT_EQ(signs, 1);
+  EXPECT_EQ(f.field->text(), "Ooze");
+}
+
 TEST(InputField, PressesPlaceTheCaretDoublePressSelectsAWordAndTheMouseDragSelects) {
   Field f;
   f.field->SetText("soft squishy slime");

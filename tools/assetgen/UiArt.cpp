@@ -206,6 +206,15 @@ Canvas Swatch(int size) {
   return c;
 }
 
+// One star of an unlock's burst: white (tinted when drawn), with a soft glow.
+Canvas SparkleStar() {
+  Canvas c(64, 64);
+  const Vec2 m{32, 32};
+  c.Shadow(sdf::Circle(m, 9), {1, 1, 1, 0.75f}, 9, {0, 0});
+  c.Fill(sdf::Star(m, 29, 6, 4, 0, 1.5f), {1, 1, 1, 1});
+  return c;
+}
+
 // The app icon: a glossy pastel slime dome with sparkles on a rounded tile.
 Canvas AppIcon(int size) {
   Canvas c(size, size);
@@ -263,6 +272,7 @@ std::vector<UiPicture> DrawUiKit() {
   add("ColorNone", ColorNone());
   add("Swatch", Swatch(128));
   add("SwatchDot", Swatch(64));
+  add("Sparkle", SparkleStar());
   add("AppIcon256", AppIcon(256));
   add("AppIcon64", AppIcon(64));
   return kit;
