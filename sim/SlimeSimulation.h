@@ -266,8 +266,13 @@ class SlimeSimulation : public engine::Component {
   // One sub-step of a finger at fp: CalculateFingerTouch over the interior
   // vertices in the order the motion asks for, vertices far out of reach only
   // copied (rows measured by MeasureRows after the finger's swap).
+  // kLast false, for the sub-steps before a finger's last: the last one
+  // rewrites every interior position from prevPos, so these only do what
+  // outlasts them (pins, lift kicks, bubble pops) and write no positions.
   void MeasureRows();
+  template <bool kLast = true>
   void SweepSubStep(const engine::Finger& finger, const engine::Vec3& fp, const engine::Vec3& motion);
+  template <bool kLast = true>
   void CalculateFingerTouch(const engine::Finger& finger, int i, engine::Vec3& pos, const engine::Vec3& fingerPos,
                             const engine::Vec3& fingerDistance);
   void ApplyMaterialStretch(int i);  // the spring pass as written; the step runs springSolver_
