@@ -21,7 +21,9 @@
 #include "engine/input/FingerInput.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/CanvasGroup.h"
+#include "sim/TextureTint.h"
 #include "util/CommonUtils.h"
+
 
 namespace slimetoy {
 
@@ -840,17 +842,23 @@ void SlimeSimulation::CaptureTexture() {
   std::shared_ptr<engine::Material> mat = FirstMaterial(Node());
   std::shared_ptr<engine::Texture2D> tex = mat ? mat->MainTexture() : nullptr;
   if (!tex) return;
-  reusablePixels = CommonUtils::TextureToReadable(*tex)->GetPixels();
-  defaultHSVs = GetPixelHSVs(reusablePixels);
+  // One readable copy (made from the pixels the engine holds) serves as the
+  // working pixels and as the texture the material shows from now on. The
+  // source stays referenced until the next capture, so that the resource
+  // store keeps it while this slime is shown: applying it again finds it
+  // there instead of decoding its file anew.
   std::shared_ptr<engine::Texture2D> readable = CommonUtils::TextureToReadable(*tex);
+  reusablePixels = readable->GetPixels();
+  defaultHSVs = GetPixelHSVs(reusablePixels);
   mat->SetMainTexture(readable);
-  defaultTextureHue = currentTextureHue = GetAverageHue(readable->GetPixels());
+  capturedSource_ = std::move(tex);
+  defaultTextureHue = currentTextureHue = GetAverageHue(reusablePixels);
   if (overrideTextureHue) ChangeTextureHueSaturation(textureOverrideColor);
 }
 
 std::vector<std::array<float, 3>> SlimeSimulation::GetPixelHSVs(const std::vector<Rgba>& pixels) {
   std::vector<std::array<float, 3>> out(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) engine::RgbToHsv(pixels[i], out[i][0], out[i][1], out[i][2]);
+  tint::PixelsToHsv(pixels.data(), out.data(), pixels.size());
   return out;
 }
 
@@ -906,15 +914,7 @@ void SlimeSimulation::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float 
   const size_t count = pixels.size();
   const size_t side = static_cast<size_t>(std::sqrt(static_cast<float>(count)));
   if (side * side != count) throw engine::ArgumentError("Invalid texture size: " + std::to_string(count));
-  for (size_t c = 0; c < count; ++c) {
-    float h = defaultHSVs[c][0], s = defaultHSVs[c][1], v = defaultHSVs[c][2];
-    if (hue != -1) h = std::fmod(d + h, 1.0f);
-    if (saturation != 0) s = mathf::Clamp(s + saturation, 0.0f, 1.0f);
-    if (value != 0) v = mathf::Clamp(v + value, 0.0f, 1.0f);
-    Rgba rgb = engine::HsvToRgb(h, s, v);
-    rgb.a = 1;
-    pixels[c] = rgb;
-  }
+  tint::TintPixels(defaultHSVs.data(), pixels.data(), count, d, hue, saturation, value);
 }
 
 Rgba SlimeSimulation::ConvertSlimeTextureHSVToColor(float h, float s, float v) {

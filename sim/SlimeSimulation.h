@@ -48,6 +48,7 @@ class Camera;
 class Light;
 class Mesh;
 class SceneNode;
+class Texture2D;
 namespace ui {
 class CanvasGroup;
 }
@@ -304,6 +305,7 @@ class SlimeSimulation : public engine::Component {
   std::vector<int> springOrder_;               // vertices from the centre outward
 
   SpringSolver springSolver_;                 // the spring pass, scheduled
+  std::shared_ptr<engine::Texture2D> capturedSource_;  // the texture the last capture read
   std::vector<engine::Vec3> normals_;          // scratch for the corrected normals
   std::vector<engine::Finger*> workingFingers_;
   std::vector<engine::Vec2> rowSpanY_;         // touch pass scratch: lowest and highest y per row

@@ -34,7 +34,11 @@ GLuint TextureCache::Bind(const std::shared_ptr<Texture2D>& tex) {
     g.tex = Texture::Create();
   }
   glBindTexture(GL_TEXTURE_2D, g.tex.Get());
-  if (fresh || g.version != tex->Version()) {
+  // A texture whose pixels were released keeps the copy it has (a fresh entry
+  // for one, which only a second cache could need, stays empty).
+  if ((fresh || g.version != tex->Version()) && !tex->HasPixelData()) {
+    g.version = tex->Version();
+  } else if (fresh || g.version != tex->Version()) {
     const auto& px = tex->PixelData();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (fresh || g.width != tex->Width() || g.height != tex->Height())
@@ -47,6 +51,7 @@ GLuint TextureCache::Bind(const std::shared_ptr<Texture2D>& tex) {
     if (g.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     g.version = tex->Version();
     g.paramsSet = false;
+    if (releasePixels && tex->releasePixelsOnUpload) tex->ReleasePixelData();
   }
   if (!g.paramsSet || g.filter != tex->filterMode || g.wrap != tex->wrapMode) {
     g.filter = tex->filterMode;
@@ -59,6 +64,18 @@ GLuint TextureCache::Bind(const std::shared_ptr<Texture2D>& tex) {
   }
   return g.tex.Get();
 }
+
+GLuint TextureCache::Find(uint64_t id) const {
+  auto it = entries_.find(id);
+  return it == entries_.end() ? 0 : it->second.tex.Get();
+}
+
+namespace {
+TextureCache* g_shared = nullptr;
+}  // namespace
+
+TextureCache* TextureCache::Shared() { return g_shared; }
+void TextureCache::SetShared(TextureCache* cache) { g_shared = cache; }
 
 void TextureCache::Purge() {
   for (auto it = entries_.begin(); it != entries_.end();)

@@ -1,7 +1,9 @@
 // TextureCache: the GL copies of Texture2D pixels, one per texture, made on
 // first use, uploaded again when the pixels change (the texture's version)
-// and forgotten once the texture is gone. The mesh renderer and the
-// interface each keep one. Needs the context that made them to be current.
+// and forgotten once the texture is gone. The mesh renderer keeps one and
+// makes it the shared one; the interface draws with the shared cache when
+// there is one (a texture is then uploaded once, whoever draws it first), else
+// with its own. Needs the context that made them to be current.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,16 @@ class TextureCache {
   // Forgets the copies of textures that no longer exist.
   void Purge();
   size_t Size() const { return entries_.size(); }
+  // The GL name of the copy of texture `id`, or 0 when there is none.
+  GLuint Find(uint64_t id) const;
+
+  // After uploading a texture marked releasePixelsOnUpload, free its CPU
+  // copy (only the shared cache does: nothing else may need to upload it).
+  bool releasePixels = false;
+
+  // The cache of the renderer alive now (null when none): set and cleared by it.
+  static TextureCache* Shared();
+  static void SetShared(TextureCache* cache);
 
  private:
   struct Entry {

@@ -38,6 +38,8 @@ void StoreFlipped(const std::vector<uint8_t>& topDown, int w, int h, Texture2D& 
 }
 
 std::vector<uint8_t> TopDownRgba(const Texture2D& tex) {
+  if (!tex.HasPixelData())
+    throw InvalidOperationError("Texture '" + tex.name + "' no longer holds its pixels (released after upload)");
   const int w = tex.Width(), h = tex.Height();
   const auto& px = tex.PixelData();
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);

@@ -5,6 +5,10 @@
 
 #include "engine/core/Errors.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -12,6 +16,41 @@ namespace {
 Rgba32 Quantize(Rgba c) {
   auto fix = [](float v) { return std::isnan(v) ? 0.0f : v; };
   return ToRgba32({fix(c.r), fix(c.g), fix(c.b), fix(c.a)});
+}
+
+static_assert(sizeof(Rgba) == 4 * sizeof(float) && sizeof(Rgba32) == 4, "pixels are packed r, g, b, a");
+
+// k / 255 for every 8-bit channel value: ToRgba by table.
+struct ChannelTable {
+  float v[256];
+  ChannelTable() {
+    for (int k = 0; k < 256; ++k) v[k] = ToRgba(Rgba32{static_cast<uint8_t>(k), 0, 0, 0}).r;
+  }
+};
+const ChannelTable& Channels() {
+  static const ChannelTable table;
+  return table;
+}
+
+// Quantize over a whole image. With SSE2 four pixels at a time: NaN to 0,
+// clamped to [0, 1], times 255, rounded to the nearest integer with halves to
+// even (the rounding mode nearbyint uses too): the same bytes.
+void QuantizeAll(const Rgba* in, Rgba32* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f);
+  auto channelsOf = [&](const Rgba& c) {
+    __m128 v = _mm_loadu_ps(&c.r);
+    v = _mm_andnot_ps(_mm_cmpunord_ps(v, v), v);
+    return _mm_cvtps_epi32(_mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), scale));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i lo = _mm_packs_epi32(channelsOf(in[i]), channelsOf(in[i + 1]));
+    const __m128i hi = _mm_packs_epi32(channelsOf(in[i + 2]), channelsOf(in[i + 3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = Quantize(in[i]);
 }
 }  // namespace
 
@@ -54,7 +93,26 @@ void Texture2D::CheckReadable() const {
 std::vector<Rgba> Texture2D::GetPixels() const {
   CheckReadable();
   std::vector<Rgba> out(pixels_.size());
-  for (size_t i = 0; i < pixels_.size(); ++i) out[i] = ToRgba(pixels_[i]);
+  size_t i = 0;
+#if defined(__SSE2__)
+  // c / 255 of each channel, four channels at a time (a correctly rounded
+  // division, the same as ToRgba's).
+  const __m128 scale = _mm_set1_ps(255.0f);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= pixels_.size(); i += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels_.data() + i));
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+    _mm_storeu_ps(&out[i].r, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), scale));
+    _mm_storeu_ps(&out[i + 1].r, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)), scale));
+    _mm_storeu_ps(&out[i + 2].r, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), scale));
+    _mm_storeu_ps(&out[i + 3].r, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)), scale));
+  }
+#endif
+  const float* c = Channels().v;
+  for (; i < pixels_.size(); ++i) {
+    const Rgba32 p = pixels_[i];
+    out[i] = {c[p.r], c[p.g], c[p.b], c[p.a]};
+  }
   return out;
 }
 
@@ -63,7 +121,7 @@ void Texture2D::SetPixels(const std::vector<Rgba>& pixels) {
   if (pixels.size() != pixels_.size())
     throw ArgumentError("Texture '" + name + "': " + std::to_string(pixels.size()) + " pixels given, " +
                         std::to_string(pixels_.size()) + " expected");
-  for (size_t i = 0; i < pixels.size(); ++i) pixels_[i] = Quantize(pixels[i]);
+  QuantizeAll(pixels.data(), pixels_.data(), pixels.size());
 }
 
 const std::vector<Rgba32>& Texture2D::GetPixels32() const {
@@ -79,7 +137,15 @@ void Texture2D::SetPixels32(const std::vector<Rgba32>& pixels) {
   pixels_.assign(pixels.begin(), pixels.end());
 }
 
-std::vector<Rgba32>& Texture2D::MutablePixels32() { return pixels_; }
+std::vector<Rgba32>& Texture2D::MutablePixels32() {
+  if (pixels_.empty()) pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba32{});
+  return pixels_;
+}
+
+void Texture2D::ReleasePixelData() {
+  std::vector<Rgba32>().swap(pixels_);
+  isReadable = false;
+}
 
 namespace {
 int WrapCoord(int v, int size, TextureWrapMode mode) {

@@ -2,6 +2,11 @@
 // std::shared_ptr<Texture2D>. Pixel rows run bottom to top: index
 // x + y * Width(), y = 0 is the bottom row (as GL reads and samples them).
 // Pixel changes reach the GPU after Apply().
+//
+// A texture only drawn (releasePixelsOnUpload: the resource store's, unless
+// their settings keep them readable) gives up its CPU copy once the renderer
+// has uploaded it: it is then no longer readable, and the GPU holds its
+// pixels (CommonUtils::TextureToReadable reads them back from there).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,9 @@ class Texture2D {
   // False for textures whose pixels are not kept on the CPU: the pixel
   // getters and setters then raise InvalidOperationError.
   bool isReadable = true;
+  // The renderer frees the CPU copy of the pixels after the first upload
+  // (ReleasePixelData): for textures that are only drawn.
+  bool releasePixelsOnUpload = false;
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
 
@@ -51,10 +59,16 @@ class Texture2D {
   const std::vector<Rgba32>& GetPixels32() const;
   void SetPixels32(const std::vector<Rgba32>& pixels);
   // Direct access for bulk writers (decoders, read-back); call Apply after.
+  // A released texture gets a fresh (transparent) CPU copy to write into.
   std::vector<Rgba32>& MutablePixels32();
   // The stored pixels whatever isReadable says: for the renderer's upload
-  // and the encoders, which work on the engine side of the texture.
+  // and the encoders, which work on the engine side of the texture. Empty
+  // once released.
   const std::vector<Rgba32>& PixelData() const { return pixels_; }
+  // Whether the CPU copy of the pixels is still held.
+  bool HasPixelData() const { return !pixels_.empty(); }
+  // Frees the CPU copy (the GPU's stays); the texture is no longer readable.
+  void ReleasePixelData();
 
   // Coordinates outside the image follow wrapMode (repeat, clamp or mirror).
   Rgba GetPixel(int x, int y) const;

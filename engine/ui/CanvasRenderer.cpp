@@ -164,7 +164,8 @@ struct CanvasRenderer::Impl {
     const uint32_t count = static_cast<uint32_t>(m.verts.size() / 4);
     GLuint tex;
     if (m.texture) {
-      tex = textures.Bind(m.texture);
+      gl::TextureCache* shared = gl::TextureCache::Shared();
+      tex = (shared ? *shared : textures).Bind(m.texture);
       verts.insert(verts.end(), m.verts.begin(), m.verts.end());
     } else {
       // Text and plain shapes share the glyph atlas (its solid block is white),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Errors.h"
@@ -114,6 +115,34 @@ TEST(TextureTest, SizesPixelsWrapAndReadability) {
   t.isReadable = false;
   EXPECT_THROW(t.GetPixels(), InvalidOperationError);
   EXPECT_THROW(t.SetPixel(0, 0, Rgba::White()), InvalidOperationError);
+}
+
+// Whole-image conversions give exactly what the one-pixel ones give: every
+// 8-bit value read as c / 255, every float (halves, NaN, out of range)
+// rounded as ToRgba32 rounds it, on an odd pixel count.
+TEST(TextureTest, WholeImageConversionsEqualThePixelByPixelOnes) {
+  Texture2D t(7, 37, false);  // 259 pixels
+  std::vector<Rgba32> bytes(259);
+  for (size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = {static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k % 256), static_cast<uint8_t>(k * 7),
+                static_cast<uint8_t>(k * 13)};
+  t.SetPixels32(bytes);
+  const std::vector<Rgba> floats = t.GetPixels();
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const Rgba want = ToRgba(bytes[k]);
+    ASSERT_EQ(std::memcmp(&floats[k], &want, sizeof(Rgba)), 0) << "pixel " << k;
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float odd[] = {0.5f / 255, 1.5f / 255, 2.5f / 255, 127.5f / 255, -0.0f, -3, 1, 1.0001f, nan, inf, -inf, 0.77f};
+  std::vector<Rgba> in;
+  for (size_t k = 0; k < 259; ++k)
+    in.push_back({odd[k % 12], odd[(k + 5) % 12], odd[(k + 7) % 12], static_cast<float>(k) / 258.0f});
+  t.SetPixels(in);
+  for (size_t k = 0; k < in.size(); ++k) {
+    auto fix = [](float v) { return std::isnan(v) ? 0.0f : v; };
+    const Rgba32 want = ToRgba32({fix(in[k].r), fix(in[k].g), fix(in[k].b), fix(in[k].a)});
+    ASSERT_EQ(t.GetPixels32()[k], want) << "pixel " << k;
+  }
 }
 
 }  // namespace
