@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -117,6 +118,7 @@ struct Preload::Job::State {
   std::atomic<uint64_t> finished{0};  // weight of the files read and decoded
   mutable std::mutex mutex;
   std::vector<std::string> files;     // read so far
+  std::condition_variable finished_;  // notified (under mutex) when done
   std::mutex waitMutex;
   std::thread worker;
 };
@@ -174,7 +176,11 @@ void RunJob(Preload::Job::State& st) {
         }
     }
   }
-  st.done = true;
+  {
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.done = true;
+  }
+  st.finished_.notify_all();
 }
 
 }  // namespace
@@ -261,6 +267,11 @@ bool Preload::Job::Done() const { return state_->done; }
 void Preload::Job::Wait() {
   std::lock_guard<std::mutex> lock(state_->waitMutex);
   if (state_->worker.joinable()) state_->worker.join();
+}
+
+bool Preload::Job::WaitUntil(std::chrono::steady_clock::time_point until) {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  return state_->finished_.wait_until(lock, until, [this] { return state_->done.load(); });
 }
 
 std::vector<std::string> Preload::Job::Files() const {

@@ -16,6 +16,7 @@
 // JSON kinds are built in). Thread-safe.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,8 @@ class Preload::Job {
   bool Done() const;
   // Blocks until the worker has finished.
   void Wait();
+  // Blocks until the worker has finished or `until` has come; returns Done().
+  bool WaitUntil(std::chrono::steady_clock::time_point until);
   // Full paths of the files read so far, in the order read.
   std::vector<std::string> Files() const;
 

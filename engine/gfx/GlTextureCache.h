@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gfx/GlObjects.h"
 #include "engine/gfx/Texture2D.h"
@@ -48,6 +49,7 @@ class TextureCache {
     bool paramsSet = false;
   };
   std::unordered_map<uint64_t, Entry> entries_;
+  std::vector<Rgba32> mipScratch_[2];  // mip levels being made (kept: no allocation per upload)
 };
 
 }  // namespace engine::gl

@@ -156,7 +156,19 @@ int64_t MainLoop::RunWhile(const std::function<bool()>& keepGoing) {
   pacer_.Reset();
   while (!QuitRequested() && keepGoing()) {
     Frame();
-    if (!settings_.headless) pacer_.Wait(Time::TargetFrameRate());
+    if (settings_.headless) continue;
+    // A scene change in progress takes its steps back to back; otherwise the
+    // next frame waits for its time (the display's rate unless a rate is set
+    // or vertical sync paces the swaps), and a background load that finishes
+    // meanwhile wakes it early.
+    if (SceneManager::LoadNeedsFrames()) {
+      pacer_.Reset();
+      continue;
+    }
+    int fps = Time::TargetFrameRate();
+    if (fps <= 0 && Time::VSyncCount() == 0) fps = window_->RefreshRate();
+    const auto until = pacer_.NextFrameStart(std::chrono::steady_clock::now(), fps);
+    if (until > std::chrono::steady_clock::now()) SceneManager::SleepUntil(until);
   }
   return frames_ - first;
 }

@@ -113,6 +113,30 @@ TEST_F(PreloadTest, ABackgroundLoadReadsWhatTheSceneNamesAndTheLoadersTakeIt) {
   EXPECT_EQ(Preload::Size(), 0u) << "each entry is given out once";
 }
 
+// What the main loop's pacing asks: a scene change's steps on the main
+// thread come back to back, and the wait between frames ends when the worker
+// reading ahead is done.
+TEST_F(PreloadTest, AFinishingLoadNeedsFramesAndItsWorkerEndsTheWait) {
+  EXPECT_FALSE(SceneManager::LoadNeedsFrames());
+  std::shared_ptr<SceneLoad> load = SceneManager::LoadSceneAsync("Lab");
+  load->allowSceneActivation = false;
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "to start";
+  Tick();  // starts the worker
+  const auto start = std::chrono::steady_clock::now();
+  SceneManager::SleepUntil(start + std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "woken by the worker";
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "read: to build";
+  Tick();
+  ASSERT_EQ(load->progress(), 0.9f);
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "built: to activate once allowed";
+  load->allowSceneActivation = true;
+  Tick();
+  ASSERT_TRUE(load->isDone());
+  EXPECT_FALSE(SceneManager::LoadNeedsFrames());
+  SceneManager::LoadScene("Lab");
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "a plain scene change at the next Tick";
+}
+
 TEST_F(PreloadTest, AFileChangedAfterItWasReadIsNotGivenOut) {
   auto job = Preload::Start({dir.File("Materials/Dotted.mat.json")});
   job->Wait();

@@ -1,10 +1,16 @@
-// Textures that are only drawn give up their CPU copy after the upload: the
-// GPU keeps showing them, the interface draws them from the same copy, and a
-// readable copy is read back from the GPU.
+// Texture uploads: the mip levels made on upload are those the GL itself
+// makes; textures that are only drawn give up their CPU copy after the
+// upload: the GPU keeps showing them, the interface draws them from the same
+// copy, and a readable copy is read back from the GPU.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/core/Errors.h"
 #include "engine/gfx/Gl.h"
+#include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -21,7 +27,7 @@ using slimetoy::CommonUtils;
 
 namespace {
 
-class TextureReleaseTest : public gfxtest::GlTest {};
+class TextureUploadTest : public gfxtest::GlTest {};
 
 // A 4 x 2 texture with a different colour in every pixel.
 std::shared_ptr<Texture2D> Checks(bool released) {
@@ -35,7 +41,54 @@ std::shared_ptr<Texture2D> Checks(bool released) {
   return t;
 }
 
-TEST_F(TextureReleaseTest, ADrawnOnlyTextureKeepsShowingFromItsGpuCopy) {
+// Every level of textures of many shapes (square, odd sides, a single row)
+// equals what glGenerateMipmap makes of the same pixels on Mesa's software
+// rasteriser, the GL the tests run on (elsewhere a GL may filter its own way).
+TEST_F(TextureUploadTest, MipLevelsAreThoseTheGlMakes) {
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "GL " << renderer << " filters its own way";
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const int sizes[][2] = {{64, 64}, {176, 240}, {160, 64}, {37, 11}, {13, 1}, {1, 6}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    auto tex = std::make_shared<Texture2D>(w, h, true);
+    std::vector<Rgba32> px(static_cast<size_t>(w) * h);
+    uint32_t seed = static_cast<uint32_t>(w * 31 + h);
+    for (Rgba32& p : px) {
+      seed = seed * 1664525u + 1013904223u;
+      p = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8),
+           static_cast<uint8_t>(seed >> 3)};
+    }
+    tex->SetPixels32(px);
+    tex->Apply();
+    gl::TextureCache* cache = gl::TextureCache::Shared();
+    ASSERT_NE(cache, nullptr);
+    cache->Bind(tex);
+    const GLuint ours = cache->Find(tex->Id());
+    GLuint theirs = 0;
+    glGenTextures(1, &theirs);
+    glBindTexture(GL_TEXTURE_2D, theirs);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    int lw = w, lh = h, levels = 0;
+    for (int level = 1; lw > 1 || lh > 1; ++level) {
+      lw = std::max(1, lw / 2);
+      lh = std::max(1, lh / 2);
+      std::vector<Rgba32> a(static_cast<size_t>(lw) * lh), b(a.size());
+      glBindTexture(GL_TEXTURE_2D, ours);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+      glBindTexture(GL_TEXTURE_2D, theirs);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+      EXPECT_EQ(a, b) << "level " << level;
+      ++levels;
+    }
+    EXPECT_GT(levels, 0);
+    glDeleteTextures(1, &theirs);
+  }
+}
+
+TEST_F(TextureUploadTest, ADrawnOnlyTextureKeepsShowingFromItsGpuCopy) {
   for (bool released : {true, false}) {
     SCOPED_TRACE(released ? "drawn only" : "readable");
     Scene scene;
@@ -64,7 +117,7 @@ TEST_F(TextureReleaseTest, ADrawnOnlyTextureKeepsShowingFromItsGpuCopy) {
   }
 }
 
-TEST_F(TextureReleaseTest, TheInterfaceDrawsATextureTheRendererReleased) {
+TEST_F(TextureUploadTest, TheInterfaceDrawsATextureTheRendererReleased) {
   Scene scene;
   auto& cam = AddCamera(scene);
   auto tex = gfxtest::SolidTexture({0, 1, 0, 1});
@@ -89,7 +142,7 @@ TEST_F(TextureReleaseTest, TheInterfaceDrawsATextureTheRendererReleased) {
   EXPECT_EQ(Px(*shot, 16, 16), (Rgba32{0, 255, 0, 255}));
 }
 
-TEST(TextureReleaseWithoutGl, NoPixelsAndNoRendererIsAClearError) {
+TEST(TextureUploadWithoutGl, NoPixelsAndNoRendererIsAClearError) {
   Renderer* saved = Renderer::Current();
   Renderer::SetCurrent(nullptr);
   Texture2D t(2, 2, false);
