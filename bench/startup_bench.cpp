@@ -20,6 +20,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -129,7 +130,14 @@ void EmptyWindowFrame(benchmark::State& state) {
     state.SkipWithError("no display (set DISPLAY, for example to an Xvfb server)");
     return;
   }
-  engine::MainLoop loop(Window());
+  std::unique_ptr<engine::MainLoop> window;
+  try {
+    window = std::make_unique<engine::MainLoop>(Window());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  engine::MainLoop& loop = *window;
   engine::Time::SetVSyncCount(0);
   engine::SceneManager::Reset();
   auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
@@ -180,18 +188,22 @@ void StartInWindowAfterLoadingWait(benchmark::State& state) {
       state.SkipWithError("the loading scene has no LoadingHandler on \"Canvas\"");
       return;
     }
-    // The wait: until the handler has started the background load.
+    // The wait: until the handler has started the background load, which it
+    // does early in a frame; the wait ends when that frame starts.
+    Clock::time_point frameStart = Clock::now();
+    loop->SetFrameStart([&frameStart](int64_t) { frameStart = Clock::now(); });
     const Clock::time_point waitStart = Clock::now();
     const double cpuStart = CpuSeconds();
     const int64_t framesStart = loop->FramesRun();
     loop->RunWhile([&] { return !handler->sceneAO; });
-    const Clock::time_point waitEnd = Clock::now();
+    loop->SetFrameStart({});
+    const Clock::time_point waitEnd = frameStart;
     const double waitSeconds = std::chrono::duration<double>(waitEnd - waitStart).count();
     fps = static_cast<double>(loop->FramesRun() - framesStart) / waitSeconds;
     cores = (CpuSeconds() - cpuStart) / waitSeconds;
-    // Then to the end of the main scene's first frame.
+    // Then to the end of the main scene's first frame (Frame: no wait after it).
     loop->RunWhile([] { return engine::SceneManager::ActiveScene().Name() != "GameScene"; });
-    loop->Run(loop->FramesRun() + 1);
+    loop->Frame();
     const double after = std::chrono::duration<double>(Clock::now() - waitEnd).count();
     state.SetIterationTime(after);
     state.PauseTiming();
@@ -208,7 +220,12 @@ void ReportAfterWait(benchmark::State& state) { StartInWindowAfterLoadingWait(st
 }  // namespace
 
 BENCHMARK(EmptyWindowFrame)->Name("Frame/EmptyWindow_baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(ReportAfterWait)->Name("StartInWindow/AfterLoadingWait")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(ReportAfterWait)
+    ->Name("StartInWindow/AfterLoadingWait")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartViaLoadingToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);

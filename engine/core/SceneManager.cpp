@@ -219,7 +219,7 @@ void SceneManager::Tick() {
 
 bool SceneManager::LoadNeedsFrames() {
   const State& s = S();
-  if (s.pending) return true;
+  if (s.pending || s.clearPreload) return true;  // a change to make, or a new scene's first frame to come
   if (s.loads.empty()) return false;
   const AsyncLoad& front = s.loads.front();
   // Not started, or built and waiting for its activation (the program

@@ -87,8 +87,9 @@ class SceneManager {
 
   // Whether the next Tick carries a scene change forward without waiting for
   // a worker (a LoadScene, a background load to start, to build, or built
-  // and waiting for its activation): the main loop then runs its frames
-  // without pacing, so the change takes its steps back to back.
+  // and waiting for its activation, or the first frame of the scene just
+  // activated): the main loop then runs its frames without pacing, so the
+  // change takes its steps back to back.
   static bool LoadNeedsFrames();
   // Sleeps until `until`, or until the worker of the running background load
   // finishes, whichever comes first (the main loop's wait between frames).

@@ -215,8 +215,10 @@ template <>
 std::shared_ptr<Texture2D> Resources::Load<Texture2D>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   auto read = [](const std::string& file, std::string name) {
-    std::shared_ptr<Texture2D> tex = Preload::Take<Texture2D>(file);  // decoded by a background scene load
-    if (!tex) {
+    std::shared_ptr<Texture2D> tex = Preload::Take<Texture2D>(file);  // read by a background scene load
+    if (tex) {
+      tex->StartDecoding();  // beside the rest of the scene's building
+    } else {
       tex = std::make_shared<Texture2D>(1, 1, true);
       ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
     }

@@ -235,6 +235,52 @@ void ImageCodec::DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint6
   throw FormatError("Image data is neither PNG nor JPEG");
 }
 
+void ImageCodec::ReadSize(std::span<const uint8_t> data, int& width, int& height, uint64_t maxPixels) {
+  uint64_t w = 0, h = 0;
+  if (IsPng(data)) {
+    CheckPngChunks(data);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+      std::string why = image.message;
+      png_image_free(&image);
+      throw FormatError("Cannot read PNG image: " + why);
+    }
+    w = image.width;
+    h = image.height;
+    png_image_free(&image);
+    CheckLimit(w, h, maxPixels, "PNG");
+  } else if (IsJpeg(data)) {
+    struct State {
+      jpeg_decompress_struct info;
+      JpegError err;
+      uint64_t width = 0, height = 0;
+    };
+    auto st = std::make_unique<State>();
+    st->info.err = jpeg_std_error(&st->err.mgr);
+    st->err.mgr.error_exit = JpegErrorExit;
+    st->err.mgr.emit_message = JpegEmitMessage;
+    jpeg_create_decompress(&st->info);
+    const bool failed = setjmp(st->err.jump) != 0;
+    if (!failed) {
+      jpeg_mem_src(&st->info, data.data(), static_cast<unsigned long>(data.size()));
+      jpeg_read_header(&st->info, TRUE);
+      st->width = st->info.image_width;
+      st->height = st->info.image_height;
+    }
+    jpeg_destroy_decompress(&st->info);
+    if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
+    w = st->width;
+    h = st->height;
+    CheckLimit(w, h, maxPixels, "JPEG");
+  } else {
+    throw FormatError("Image data is neither PNG nor JPEG");
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+}
+
 std::shared_ptr<Texture2D> ImageCodec::DecodePng(std::span<const uint8_t> data, uint64_t maxPixels) {
   auto tex = std::make_shared<Texture2D>(1, 1, false);
   DecodePngInto(data, *tex, maxPixels);

@@ -1,9 +1,13 @@
 #include "engine/gfx/Texture2D.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <cmath>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Workers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +58,94 @@ void QuantizeAll(const Rgba* in, Rgba32* out, size_t n) {
 }
 }  // namespace
 
+struct Texture2D::Pending {
+  enum class Stage { Waiting, Running, Done };
+  int width = 0, height = 0;
+  bool mipmaps = true;
+  std::function<void(Texture2D&)> decode;
+  std::function<void(const std::string&)> failed;
+  std::mutex mutex;
+  std::condition_variable done;
+  Stage stage = Stage::Waiting;
+  std::vector<Rgba32> pixels;  // the result, once Done
+  std::string error;           // or why there is none
+
+  // Runs the decode (by whoever set the stage to Running).
+  void Run() {
+    std::vector<Rgba32> out;
+    std::string why;
+    try {
+      Texture2D scratch(1, 1, mipmaps);
+      decode(scratch);
+      if (scratch.Width() != width || scratch.Height() != height)
+        throw FormatError("the image is " + std::to_string(scratch.Width()) + " x " + std::to_string(scratch.Height()) +
+                          ", its header said " + std::to_string(width) + " x " + std::to_string(height));
+      out = std::move(scratch.pixels_);
+    } catch (const std::exception& e) {
+      why = e.what();
+      if (why.empty()) why = "decoding failed";
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pixels = std::move(out);
+      error = std::move(why);
+      stage = Stage::Done;
+    }
+    done.notify_all();
+  }
+};
+
+void Texture2D::DecodeLater(int width, int height, std::function<void(Texture2D&)> decode,
+                            std::function<void(const std::string&)> failed) {
+  CheckSize(width, height);
+  auto p = std::make_shared<Pending>();
+  p->width = width;
+  p->height = height;
+  p->mipmaps = mipmaps_;
+  p->decode = std::move(decode);
+  p->failed = std::move(failed);
+  width_ = width;
+  height_ = height;
+  std::vector<Rgba32>().swap(pixels_);
+  pending_ = std::move(p);
+  ++version_;
+}
+
+void Texture2D::StartDecoding() {
+  if (!pending_) return;
+  workers::Run([p = pending_] {
+    {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      if (p->stage != Pending::Stage::Waiting) return;
+      p->stage = Pending::Stage::Running;
+    }
+    p->Run();
+  });
+}
+
+void Texture2D::TakePending() const {
+  std::shared_ptr<Pending> p = std::move(pending_);
+  pending_.reset();
+  bool mine = false;
+  {
+    std::unique_lock<std::mutex> lock(p->mutex);
+    if (p->stage == Pending::Stage::Waiting) {
+      p->stage = Pending::Stage::Running;
+      mine = true;
+    } else {
+      p->done.wait(lock, [&] { return p->stage == Pending::Stage::Done; });
+    }
+  }
+  if (mine) p->Run();
+  if (p->error.empty()) {
+    pixels_ = std::move(p->pixels);
+  } else {
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba32{});
+    if (p->failed) p->failed(p->error);
+  }
+  ++version_;
+}
+
 uint64_t Texture2D::NextId() {
   static std::atomic<uint64_t> next{1};
   return next++;
@@ -71,13 +163,15 @@ Texture2D::Texture2D(int width, int height, bool mipmaps) : width_(width), heigh
 }
 
 Texture2D::Texture2D(const Texture2D& o)
-    : name(o.name), isReadable(o.isReadable), filterMode(o.filterMode), wrapMode(o.wrapMode),
-      width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_), pixels_(o.pixels_) {}
+    : name(o.name), isReadable(o.isReadable), releasePixelsOnUpload(o.releasePixelsOnUpload),
+      filterMode(o.filterMode), wrapMode(o.wrapMode), width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_),
+      pixels_(o.PixelData()) {}
 
 void Texture2D::Reinitialize(int width, int height) { Reinitialize(width, height, mipmaps_); }
 
 void Texture2D::Reinitialize(int width, int height, bool mipmaps) {
   CheckSize(width, height);
+  pending_.reset();  // a new image: the one to come is not wanted any more
   width_ = width;
   height_ = height;
   mipmaps_ = mipmaps;
@@ -92,6 +186,7 @@ void Texture2D::CheckReadable() const {
 
 std::vector<Rgba> Texture2D::GetPixels() const {
   CheckReadable();
+  Resolve();
   std::vector<Rgba> out(pixels_.size());
   size_t i = 0;
 #if defined(__SSE2__)
@@ -118,6 +213,7 @@ std::vector<Rgba> Texture2D::GetPixels() const {
 
 void Texture2D::SetPixels(const std::vector<Rgba>& pixels) {
   CheckReadable();
+  Resolve();
   if (pixels.size() != pixels_.size())
     throw ArgumentError("Texture '" + name + "': " + std::to_string(pixels.size()) + " pixels given, " +
                         std::to_string(pixels_.size()) + " expected");
@@ -126,11 +222,13 @@ void Texture2D::SetPixels(const std::vector<Rgba>& pixels) {
 
 const std::vector<Rgba32>& Texture2D::GetPixels32() const {
   CheckReadable();
+  Resolve();
   return pixels_;
 }
 
 void Texture2D::SetPixels32(const std::vector<Rgba32>& pixels) {
   CheckReadable();
+  Resolve();
   if (pixels.size() != pixels_.size())
     throw ArgumentError("Texture '" + name + "': " + std::to_string(pixels.size()) + " pixels given, " +
                         std::to_string(pixels_.size()) + " expected");
@@ -138,11 +236,13 @@ void Texture2D::SetPixels32(const std::vector<Rgba32>& pixels) {
 }
 
 std::vector<Rgba32>& Texture2D::MutablePixels32() {
+  Resolve();
   if (pixels_.empty()) pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Rgba32{});
   return pixels_;
 }
 
 void Texture2D::ReleasePixelData() {
+  pending_.reset();
   std::vector<Rgba32>().swap(pixels_);
   isReadable = false;
 }
@@ -167,6 +267,7 @@ int WrapCoord(int v, int size, TextureWrapMode mode) {
 
 Rgba Texture2D::GetPixel(int x, int y) const {
   CheckReadable();
+  Resolve();
   x = WrapCoord(x, width_, wrapMode);
   y = WrapCoord(y, height_, wrapMode);
   return ToRgba(pixels_[static_cast<size_t>(x) + static_cast<size_t>(y) * width_]);
@@ -174,6 +275,7 @@ Rgba Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Rgba c) {
   CheckReadable();
+  Resolve();
   if (x < 0 || y < 0 || x >= width_ || y >= height_)
     throw OutOfRangeError("Texture '" + name + "': pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                           ") outside " + std::to_string(width_) + " x " + std::to_string(height_));
