@@ -66,6 +66,8 @@ class MainLoop {
   bool Headless() const { return settings_.headless; }
   GlContext& Context();
   GlRenderer& Renderer() { return *renderer_; }
+  // The interface's renderer (its LastStats count the interface's draws).
+  ui::CanvasRenderer& Canvas() { return *canvas_; }
   AudioMixer& Mixer() { return *mixer_; }
   // Null headless, or when no sound device could be opened.
   AudioDevice* Device() { return device_.get(); }
