@@ -847,12 +847,20 @@ void SlimeSimulation::CaptureTexture() {
   // source stays referenced until the next capture, so that the resource
   // store keeps it while this slime is shown: applying it again finds it
   // there instead of decoding its file anew.
+  // The same source as the last capture (its pixels unchanged) has the same
+  // HSV values and average hue: they are kept, not worked out again.
   std::shared_ptr<engine::Texture2D> readable = CommonUtils::TextureToReadable(*tex);
   reusablePixels = readable->GetPixels();
-  defaultHSVs = GetPixelHSVs(reusablePixels);
+  const bool same = tex == capturedSource_ && tex->Version() == capturedVersion_ &&
+                    defaultHSVs.size() == reusablePixels.size();
+  if (!same) {
+    defaultHSVs = GetPixelHSVs(reusablePixels);
+    capturedHue_ = GetAverageHue(reusablePixels);
+  }
   mat->SetMainTexture(readable);
+  capturedVersion_ = tex->Version();
   capturedSource_ = std::move(tex);
-  defaultTextureHue = currentTextureHue = GetAverageHue(reusablePixels);
+  defaultTextureHue = currentTextureHue = capturedHue_;
   if (overrideTextureHue) ChangeTextureHueSaturation(textureOverrideColor);
 }
 

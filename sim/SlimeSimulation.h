@@ -306,6 +306,8 @@ class SlimeSimulation : public engine::Component {
 
   SpringSolver springSolver_;                 // the spring pass, scheduled
   std::shared_ptr<engine::Texture2D> capturedSource_;  // the texture the last capture read
+  uint64_t capturedVersion_ = 0;                       // ... at this version of its pixels
+  float capturedHue_ = 0;                              // ... with this average hue
   std::vector<engine::Vec3> normals_;          // scratch for the corrected normals
   std::vector<engine::Finger*> workingFingers_;
   std::vector<engine::Vec2> rowSpanY_;         // touch pass scratch: lowest and highest y per row

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -312,6 +313,30 @@ TEST(Tint, PixelsAreThoseOfThePlainRuleBitForBit) {
     ASSERT_EQ(shown.size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(shown[k], engine::ToRgba32(want[k])) << "pixel " << k;
   }
+}
+
+// A new capture of the same, unchanged texture keeps the values worked out
+// before; a texture whose pixels changed since gets new ones.
+TEST(Tint, RecaptureFollowsTheTexturesPixels) {
+  TintScene s;
+  auto& g = s.t.sim();
+  g.Init();
+  const auto hsv = g.defaultHSVs;
+  const float hue = g.defaultTextureHue;
+  g.overrideTextureHue = true;
+  g.textureOverrideColor = SlimeSimulation::ConvertSlimeTextureHSVToColor(0.8f, 0.2f, 0);
+  s.t.s.material->SetMainTexture(s.texture);  // as applying the slime again puts it back
+  g.Init();
+  EXPECT_EQ(g.defaultHSVs, hsv);
+  EXPECT_EQ(g.defaultTextureHue, hue);
+  // Red pixels now: other values, another hue.
+  s.texture->SetPixels(std::vector<Rgba>(65536, Rgba{1, 0, 0, 1}));
+  s.texture->Apply();
+  s.t.s.material->SetMainTexture(s.texture);
+  g.Init();
+  EXPECT_NE(g.defaultHSVs, hsv);
+  EXPECT_EQ(g.defaultHSVs[0], (std::array<float, 3>{0, 1, 1}));
+  EXPECT_FLOAT_EQ(g.defaultTextureHue, 0.0f);
 }
 
 TEST(Tint, WithoutATextureNothingHappens) {
