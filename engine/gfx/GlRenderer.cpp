@@ -586,6 +586,8 @@ std::shared_ptr<Texture2D> GlRenderer::CaptureScreen() {
 
 void GlRenderer::SetOverlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }
 const RenderStats& GlRenderer::LastStats() const { return impl_->stats; }
+gl::TextureCache& GlRenderer::Textures() { return impl_->textures; }
+
 size_t GlRenderer::CachedObjectCount() const {
   return impl_->meshes.size() + impl_->textures.Size() + impl_->targets.size();
 }

@@ -1,9 +1,10 @@
 // TextureCache: the GL copies of Texture2D pixels, one per texture, made on
 // first use, uploaded again when the pixels change (the texture's version)
-// and forgotten once the texture is gone. The mesh renderer keeps one and
-// makes it the shared one; the interface draws with the shared cache when
-// there is one (a texture is then uploaded once, whoever draws it first), else
-// with its own. Needs the context that made them to be current.
+// and forgotten once the texture is gone. The mesh renderer keeps one; the
+// interface draws with the cache of the renderer it is attached to, else with
+// the shared one (the first renderer's) when there is one, else with its own,
+// so a texture is uploaded once whoever draws it first. Needs the context
+// that made them to be current.
 #pragma once
 
 #include <cstddef>

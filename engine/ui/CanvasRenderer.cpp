@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/GlObjects.h"
+#include "engine/gfx/GlRenderer.h"
 #include "engine/gfx/GlShaderLibrary.h"
 #include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Renderer.h"
@@ -116,6 +117,7 @@ struct CanvasRenderer::Impl {
   gl::TextureCache textures;
   std::unordered_map<uint64_t, AtlasGpu> atlases;
   Renderer* attached = nullptr;
+  gl::TextureCache* attachedTextures = nullptr;  // the GL renderer's, when attached to one
   CanvasStats stats;
   // Frame scratch, kept so a steady frame allocates nothing.
   std::vector<UiVertex> verts;      // in drawing order, as uploaded
@@ -192,7 +194,9 @@ struct CanvasRenderer::Impl {
     GLuint tex;
     const GlyphAtlas* solid = nullptr;  // plain shapes take the atlas's white block
     if (m.texture) {
-      gl::TextureCache* shared = gl::TextureCache::Shared();
+      // The renderer's copies (a texture drawn by both is uploaded once):
+      // the one attached to, else the one alive, else its own.
+      gl::TextureCache* shared = attachedTextures ? attachedTextures : gl::TextureCache::Shared();
       tex = (shared ? *shared : textures).Bind(m.texture);
     } else {
       // Text and plain shapes share the glyph atlas, so they batch together.
@@ -375,6 +379,7 @@ void CanvasRenderer::Draw(Scene& scene) {
 void CanvasRenderer::AttachTo(Renderer& renderer, Scene* scene) {
   Detach();
   impl_->attached = &renderer;
+  if (auto* gl = dynamic_cast<GlRenderer*>(&renderer)) impl_->attachedTextures = &gl->Textures();
   renderer.SetOverlay([this, scene] {
     try {
       Draw(scene ? *scene : SceneManager::ActiveScene());
@@ -388,6 +393,7 @@ void CanvasRenderer::Detach() {
   if (impl_ && impl_->attached) {
     impl_->attached->SetOverlay({});
     impl_->attached = nullptr;
+    impl_->attachedTextures = nullptr;
   }
 }
 
