@@ -123,20 +123,25 @@ double CpuSeconds() {
   return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
+// A window's main loop, or null (the benchmark then says why it is skipped).
+std::unique_ptr<engine::MainLoop> OpenWindow(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no display (set DISPLAY, for example to an Xvfb server)");
+    return nullptr;
+  }
+  try {
+    return std::make_unique<engine::MainLoop>(Window());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+}
+
 double g_emptyWindowFrame = 0;  // seconds, the best so far
 
 void EmptyWindowFrame(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no display (set DISPLAY, for example to an Xvfb server)");
-    return;
-  }
-  std::unique_ptr<engine::MainLoop> window;
-  try {
-    window = std::make_unique<engine::MainLoop>(Window());
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<engine::MainLoop> window = OpenWindow(state);
+  if (!window) return;
   engine::MainLoop& loop = *window;
   engine::Time::SetVSyncCount(0);
   engine::SceneManager::Reset();
@@ -157,20 +162,12 @@ void EmptyWindowFrame(benchmark::State& state) {
 }
 
 void StartInWindowAfterLoadingWait(benchmark::State& state) {
-  if (!HasDisplay()) {
-    state.SkipWithError("no display (set DISPLAY, for example to an Xvfb server)");
-    return;
-  }
   using Clock = std::chrono::steady_clock;
-  double fps = 0, cores = 0;
+  double fps = 0, cores = 0, total = 0;
+  int64_t runs = 0;
   for (auto _ : state) {
-    std::unique_ptr<engine::MainLoop> loop;
-    try {
-      loop = std::make_unique<engine::MainLoop>(Window());
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
+    std::unique_ptr<engine::MainLoop> loop = OpenWindow(state);
+    if (!loop) return;
     engine::Prefs::Unload();
     engine::Resources::Clear();
     engine::Time::Reset();
@@ -206,6 +203,8 @@ void StartInWindowAfterLoadingWait(benchmark::State& state) {
     loop->Frame();
     const double after = std::chrono::duration<double>(Clock::now() - waitEnd).count();
     state.SetIterationTime(after);
+    total += after;
+    ++runs;
     state.PauseTiming();
     engine::SceneManager::Reset();
     loop.reset();
@@ -213,6 +212,7 @@ void StartInWindowAfterLoadingWait(benchmark::State& state) {
   }
   state.counters["loading_fps"] = fps;
   state.counters["loading_cores"] = cores;
+  if (g_emptyWindowFrame > 0 && runs > 0) state.counters["x_empty_frame"] = total / static_cast<double>(runs) / g_emptyWindowFrame;
 }
 
 void ReportAfterWait(benchmark::State& state) { StartInWindowAfterLoadingWait(state); }

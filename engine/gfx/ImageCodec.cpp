@@ -89,18 +89,10 @@ void CheckPngChunks(std::span<const uint8_t> d) {
   }
 }
 
-}  // namespace
-
-bool ImageCodec::IsPng(std::span<const uint8_t> d) {
-  return d.size() >= 8 && png_sig_cmp(d.data(), 0, 8) == 0;
-}
-
-bool ImageCodec::IsJpeg(std::span<const uint8_t> d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
-
-void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
-  if (!IsPng(data)) throw FormatError("Data is not a PNG image");
+// Reads a PNG's header into `image` (freed again on failure; else the caller
+// frees it): its chunks within the data, its size within the limit.
+void BeginPng(std::span<const uint8_t> data, png_image& image, uint64_t maxPixels) {
   CheckPngChunks(data);
-  png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
@@ -114,6 +106,20 @@ void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, ui
     png_image_free(&image);
     throw;
   }
+}
+
+}  // namespace
+
+bool ImageCodec::IsPng(std::span<const uint8_t> d) {
+  return d.size() >= 8 && png_sig_cmp(d.data(), 0, 8) == 0;
+}
+
+bool ImageCodec::IsJpeg(std::span<const uint8_t> d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
+  if (!IsPng(data)) throw FormatError("Data is not a PNG image");
+  png_image image;
+  BeginPng(data, image, maxPixels);
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
@@ -238,19 +244,11 @@ void ImageCodec::DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint6
 void ImageCodec::ReadSize(std::span<const uint8_t> data, int& width, int& height, uint64_t maxPixels) {
   uint64_t w = 0, h = 0;
   if (IsPng(data)) {
-    CheckPngChunks(data);
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-      std::string why = image.message;
-      png_image_free(&image);
-      throw FormatError("Cannot read PNG image: " + why);
-    }
+    BeginPng(data, image, maxPixels);
     w = image.width;
     h = image.height;
     png_image_free(&image);
-    CheckLimit(w, h, maxPixels, "PNG");
   } else if (IsJpeg(data)) {
     struct State {
       jpeg_decompress_struct info;
