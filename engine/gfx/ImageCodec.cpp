@@ -108,6 +108,51 @@ void BeginPng(std::span<const uint8_t> data, png_image& image, uint64_t maxPixel
   }
 }
 
+// Reads a JPEG's size and, with `pixels`, its RGBA rows (top row first) when
+// the size is within the limit. FormatError for damaged data.
+void ReadJpeg(std::span<const uint8_t> data, uint64_t maxPixels, std::vector<uint8_t>* pixels, uint64_t& width,
+              uint64_t& height) {
+  // Whatever changes between setjmp and a jump lives behind this pointer,
+  // so its value is defined after the jump and no destructor is skipped.
+  struct State {
+    jpeg_decompress_struct info;
+    JpegError err;
+    std::vector<uint8_t> pixels;
+    uint64_t width = 0, height = 0;
+  };
+  auto st = std::make_unique<State>();
+  st->info.err = jpeg_std_error(&st->err.mgr);
+  st->err.mgr.error_exit = JpegErrorExit;
+  st->err.mgr.emit_message = JpegEmitMessage;
+  jpeg_create_decompress(&st->info);
+  const bool failed = setjmp(st->err.jump) != 0;
+  if (!failed) {
+    jpeg_decompress_struct& info = st->info;
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    st->width = info.image_width;
+    st->height = info.image_height;
+    const bool tooLarge = st->width * st->height > maxPixels || st->width > static_cast<uint64_t>(Texture2D::kMaxSize) ||
+                          st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
+    if (pixels && !tooLarge && st->width > 0 && st->height > 0) {
+      info.out_color_space = JCS_EXT_RGBA;
+      jpeg_start_decompress(&info);
+      const size_t row = static_cast<size_t>(info.output_width) * 4;
+      st->pixels.resize(row * info.output_height);
+      while (info.output_scanline < info.output_height) {
+        JSAMPROW line = st->pixels.data() + static_cast<size_t>(info.output_scanline) * row;
+        jpeg_read_scanlines(&info, &line, 1);
+      }
+      jpeg_finish_decompress(&info);
+    }
+  }
+  jpeg_destroy_decompress(&st->info);
+  if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
+  width = st->width;
+  height = st->height;
+  if (pixels) *pixels = std::move(st->pixels);
+}
+
 }  // namespace
 
 bool ImageCodec::IsPng(std::span<const uint8_t> d) {
@@ -152,45 +197,11 @@ std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& tex) {
 
 void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
   if (!IsJpeg(data)) throw FormatError("Data is not a JPEG image");
-  // Whatever changes between setjmp and a jump lives behind this pointer,
-  // so its value is defined after the jump and no destructor is skipped.
-  struct State {
-    jpeg_decompress_struct info;
-    JpegError err;
-    std::vector<uint8_t> pixels;
-    uint64_t width = 0, height = 0;
-    bool tooLarge = false;
-  };
-  auto st = std::make_unique<State>();
-  st->info.err = jpeg_std_error(&st->err.mgr);
-  st->err.mgr.error_exit = JpegErrorExit;
-  st->err.mgr.emit_message = JpegEmitMessage;
-  jpeg_create_decompress(&st->info);
-  const bool failed = setjmp(st->err.jump) != 0;
-  if (!failed) {
-    jpeg_decompress_struct& info = st->info;
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    st->width = info.image_width;
-    st->height = info.image_height;
-    st->tooLarge = st->width * st->height > maxPixels || st->width > static_cast<uint64_t>(Texture2D::kMaxSize) ||
-                   st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
-    if (!st->tooLarge && st->width > 0 && st->height > 0) {
-      info.out_color_space = JCS_EXT_RGBA;
-      jpeg_start_decompress(&info);
-      const size_t row = static_cast<size_t>(info.output_width) * 4;
-      st->pixels.resize(row * info.output_height);
-      while (info.output_scanline < info.output_height) {
-        JSAMPROW line = st->pixels.data() + static_cast<size_t>(info.output_scanline) * row;
-        jpeg_read_scanlines(&info, &line, 1);
-      }
-      jpeg_finish_decompress(&info);
-    }
-  }
-  jpeg_destroy_decompress(&st->info);
-  if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
-  CheckLimit(st->width, st->height, maxPixels, "JPEG");
-  StoreFlipped(st->pixels, static_cast<int>(st->width), static_cast<int>(st->height), tex);
+  std::vector<uint8_t> pixels;
+  uint64_t w = 0, h = 0;
+  ReadJpeg(data, maxPixels, &pixels, w, h);
+  CheckLimit(w, h, maxPixels, "JPEG");
+  StoreFlipped(pixels, static_cast<int>(w), static_cast<int>(h), tex);
 }
 
 std::vector<uint8_t> ImageCodec::EncodeJpeg(const Texture2D& tex, int quality) {
@@ -250,27 +261,7 @@ void ImageCodec::ReadSize(std::span<const uint8_t> data, int& width, int& height
     h = image.height;
     png_image_free(&image);
   } else if (IsJpeg(data)) {
-    struct State {
-      jpeg_decompress_struct info;
-      JpegError err;
-      uint64_t width = 0, height = 0;
-    };
-    auto st = std::make_unique<State>();
-    st->info.err = jpeg_std_error(&st->err.mgr);
-    st->err.mgr.error_exit = JpegErrorExit;
-    st->err.mgr.emit_message = JpegEmitMessage;
-    jpeg_create_decompress(&st->info);
-    const bool failed = setjmp(st->err.jump) != 0;
-    if (!failed) {
-      jpeg_mem_src(&st->info, data.data(), static_cast<unsigned long>(data.size()));
-      jpeg_read_header(&st->info, TRUE);
-      st->width = st->info.image_width;
-      st->height = st->info.image_height;
-    }
-    jpeg_destroy_decompress(&st->info);
-    if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
-    w = st->width;
-    h = st->height;
+    ReadJpeg(data, maxPixels, nullptr, w, h);
     CheckLimit(w, h, maxPixels, "JPEG");
   } else {
     throw FormatError("Image data is neither PNG nor JPEG");
