@@ -171,7 +171,7 @@ void StartInWindowAfterLoadingWait(benchmark::State& state) {
     engine::Prefs::Unload();
     engine::Resources::Clear();
     engine::Time::Reset();
-    engine::Time::SetVSyncCount(0);      // as the toy starts without --vsync
+    engine::Time::SetVSyncCount(1);        // as the toy starts (vertical sync unless --no-vsync)
     engine::Time::SetTargetFrameRate(-1);  // as a fresh process starts
     engine::Random::Seed(1);
     slimetoy::App::RegisterToy();

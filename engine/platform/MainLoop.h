@@ -11,8 +11,8 @@
 //   5. the audio mixer's Update() (the sources' state advances headless too)
 //   6. rendering with the loop's Renderer (the interface canvases last), then the swap
 //   7. in a window, a wait for the next frame at Time::TargetFrameRate()
-//      (unset: the display's rate, unless vertical sync paces the swaps;
-//      none while a scene change is finishing); vertical sync follows
+//      (unset: the display's rate, with vertical sync 5 % above it; none
+//      while a scene change is finishing); vertical sync follows
 //      Time::VSyncCount()
 // A window closes on its close button, Escape, SIGINT or SIGTERM; headless
 // runs stop on the signals or after the frames asked for.
