@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ TEST_F(GalleryList, EveryKindOfListLineAndTheUserFolderMakeTheRowsOfBothTabs) {
   engine::Prefs::SetInt("SlimeUnlockedSlime3", 0);
   Gallery().CreateSlimeList();
 
-  const std::vector<engine::SceneNode*> shipped = Rows(Group::Default);
+  const auto shipped = Rows(Group::Default);
   ASSERT_EQ(shipped.size(), 3u);
   EXPECT_EQ(shipped[0]->Name(), "AlbumRow Slime2");
   EXPECT_EQ(shipped[1]->Name(), "AlbumRow ") << "a line of blanks is a row with an empty key";
@@ -56,7 +57,7 @@ TEST_F(GalleryList, EveryKindOfListLineAndTheUserFolderMakeTheRowsOfBothTabs) {
   EXPECT_TRUE(LockShown(shipped[2])) << "only 1 unlocks";
 
   // The header moved Slime4 to the User tab; the user slimes follow, oldest first.
-  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  const auto user = Rows(Group::User);
   ASSERT_EQ(user.size(), 4u);
   const char* names[] = {"Slime4", "_custom_old", "_custom_mid", "_custom_new"};
   for (size_t i = 0; i < user.size(); ++i) {
@@ -104,7 +105,7 @@ TEST_F(GalleryList, UserRowsContinueTheShippedNumbersAndAnEmptyUserTabSaysSo) {
 
   userSlimes = {{"_custom_b", "", 20}, {"_custom_a", "", 20}};  // same age: by name
   Load();
-  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  const auto user = Rows(Group::User);
   ASSERT_EQ(user.size(), 2u);
   EXPECT_EQ(user[0]->Name(), "AlbumRow _custom_a");
   EXPECT_EQ(Number(user[0]), "41");
@@ -152,25 +153,35 @@ TEST_F(GalleryList, AMissingIconWarnsOnceAndTheRowShowsNoTexture) {
 
 // A part added to the row template after the gallery's own (here a label
 // line under the icon, made by the extension itself) is filled for every row
-// of every later build, with the row's entry and tab.
+// of every later build, with the row's entry and tab. Row nodes exist only
+// for the rows in view, so every row is brought into view, as scrolling
+// through the list does, and each slime is counted once.
 TEST_F(GalleryList, RowExtensionsFillTheBuiltRowsAndEveryRowOfEveryLaterBuild) {
   userSlimes = {{"_custom_mine", "Slime5", 0}};
   Load();
-  std::map<Group, int> calls;
+  std::map<Group, std::set<std::string>> calls;
+  auto scrollThrough = [&] {
+    for (Group g : {Group::Default, Group::User})
+      for (const auto& row : Rows(g)) ASSERT_NE(row.get(), nullptr);
+  };
+  Gallery().Show();
   Gallery().AddRowExtension([&](engine::SceneNode& row, const slimetoy::DataUIElement& entry, Group g) {
     EXPECT_EQ(row.Name(), "AlbumRow " + entry.name);
     engine::SceneNode& label = row.GetScene().CreateNode("Label", &row);
     label.AddComponent<engine::ui::RectTransform>();
     label.AddComponent<engine::ui::Text>().text = entry.name;
-    ++calls[g];
+    calls[g].insert(entry.name);
   });
-  EXPECT_EQ(calls[Group::Default], 40) << "the rows built already get the part at once";
-  EXPECT_EQ(calls[Group::User], 1);
+  EXPECT_FALSE(calls[Group::Default].empty()) << "the rows built already get the part at once";
+  scrollThrough();
+  EXPECT_EQ(calls[Group::Default].size(), 40u);
+  EXPECT_EQ(calls[Group::User].size(), 1u);
   for (int build = 1; build <= 2; ++build) {
     calls.clear();
     Gallery().CreateSlimeList();
-    EXPECT_EQ(calls[Group::Default], 40) << "build " << build;
-    EXPECT_EQ(calls[Group::User], 1) << "build " << build;
+    scrollThrough();
+    EXPECT_EQ(calls[Group::Default].size(), 40u) << "build " << build;
+    EXPECT_EQ(calls[Group::User].size(), 1u) << "build " << build;
   }
   engine::SceneNode* row = Row(Group::User, "_custom_mine");
   ASSERT_EQ(row->ChildCount(), 5u) << "the gallery's three parts, the template's label line, then the added part";
