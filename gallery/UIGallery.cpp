@@ -215,8 +215,9 @@ std::vector<UIGallery::ListEntry> UIGallery::ReadSlimeList(std::map<std::string,
 
 void UIGallery::CreateSlimeList() {
   std::map<std::string, DataUIElement, std::less<>> table;
+  std::array<FastScroller*, kGroups.size()> scrollers{};
   for (Group g : kGroups)
-    if (FastScroller* scroller = GroupScroller(g)) {
+    if (FastScroller* scroller = scrollers[static_cast<size_t>(g)] = GroupScroller(g)) {
       SetUpScroller(*scroller);  // first: Clear reads the row height from the template
       scroller->Clear();
     }
@@ -261,7 +262,7 @@ void UIGallery::CreateSlimeList() {
   int number = 1;
   for (const Row& r : plan) {
     const DataUIElement element(r.key, userSlimeFiles.contains(r.key));
-    FastScroller* target = GroupScroller(r.group);
+    FastScroller* target = scrollers[static_cast<size_t>(r.group)];
     if (target && albumRowTemplate) {
       if (!slimeImages.contains(r.nameField)) {
         const std::string file = r.nameField + ".jpg";
