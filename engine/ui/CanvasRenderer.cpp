@@ -192,6 +192,9 @@ struct CanvasRenderer::Impl {
   // one call, their texts in another).
   void Append(const UiMesh& m, const WalkState& s) {
     if (m.verts.empty()) return;
+    // Wholly transparent (a hit area with a clear colour): every fragment
+    // would be discarded, after the rasteriser's work.
+    if (std::all_of(m.verts.begin(), m.verts.end(), [](const UiVertex& v) { return v.color.a == 0; })) return;
     GLuint tex;
     const GlyphAtlas* solid = nullptr;  // plain shapes take the atlas's white block
     if (m.texture) {
@@ -216,6 +219,12 @@ struct CanvasRenderer::Impl {
       x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
     }
     const Rect bounds{x0, y0, x1 - x0, y1 - y0};
+    // A plain opaque rectangle over the whole screen (a full-screen panel's
+    // background) hides everything drawn before it: that is not drawn at all.
+    if (solid && CoversScreen(m, s, bounds)) {
+      pieces.clear();
+      pieceVerts.clear();
+    }
     // Above every earlier piece it may touch: level with one of its own key
     // (the order among those stays), one higher than any other.
     int depth = 0;
@@ -226,6 +235,18 @@ struct CanvasRenderer::Impl {
     pieceVerts.insert(pieceVerts.end(), m.verts.begin(), m.verts.end());
     if (solid)
       for (size_t i = at; i < pieceVerts.size(); ++i) pieceVerts[i].uv = {solid->SolidU(), solid->SolidV()};
+  }
+
+  static bool CoversScreen(const UiMesh& m, const WalkState& s, const Rect& bounds) {
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    if (bounds.xMin() > 0 || bounds.yMin() > 0 || bounds.xMax() < w || bounds.yMax() < h) return false;
+    if (s.clipped && (s.clip.xMin() > 0 || s.clip.yMin() > 0 || s.clip.xMax() < w || s.clip.yMax() < h)) return false;
+    // One axis-aligned quad, every corner opaque, no rounded shape: it paints every pixel it covers.
+    if (m.verts.size() != 4) return false;
+    for (const UiVertex& v : m.verts)
+      if (v.color.a != 255 || v.soft >= 0) return false;
+    const UiVertex* q = m.verts.data();
+    return q[0].pos.x == q[1].pos.x && q[2].pos.x == q[3].pos.x && q[1].pos.y == q[2].pos.y && q[0].pos.y == q[3].pos.y;
   }
 
   // The pieces by depth, then key, else as collected; one batch per run of a key.
