@@ -6,8 +6,8 @@
 // and 100 or 1000 user slimes, both as the app rebuilds (icons already seen)
 // and cold (every icon forgotten). Each frame is the scene's steps plus
 // drawing; the frames report their time as a multiple of the empty frame's
-// best in the same run ("x_empty"), the user lists also against the 40 rows'
-// scrolling frame ("x_gallery40"), and the builds against the build of the
+// best in the same run ("x_empty"), the longer user lists also against the
+// scrolling frame of 40 user rows ("x_gallery40"), and the builds against the build of the
 // 40 ("x_40"). Before it is timed, every list is jumped through once from top
 // to bottom, so that every row has been shown (its node, its icon).
 // Run from the build folder (the built asset tree beside it):
@@ -75,7 +75,7 @@ void Stop(std::unique_ptr<engine::MainLoop>& loop) {
 }
 
 double g_emptyFrame = 0;    // seconds, the best empty frame so far
-double g_gallery40 = 0;     // seconds, the best scrolling frame of the 40 shipped rows so far
+double g_gallery40 = 0;     // seconds, the best scrolling frame of 40 user rows so far
 double g_build40 = 0;       // seconds, the best CreateSlimeList of the 40 shipped slimes so far
 
 double KeepBest(double& best, double v) { return best = best > 0 ? std::min(best, v) : v; }
@@ -149,8 +149,10 @@ void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group grou
     }
     loop->Frame();
   });
-  if (scrolling && userSlimes == 0) KeepBest(g_gallery40, perFrame);
-  if (scrolling && userSlimes > 0 && g_gallery40 > 0) state.counters["x_gallery40"] = perFrame / g_gallery40;
+  // The user tab's rows carry more (share and delete badges): its lists are
+  // compared with the same tab holding 40.
+  if (scrolling && userSlimes == 40) KeepBest(g_gallery40, perFrame);
+  if (scrolling && userSlimes > 40 && g_gallery40 > 0) state.counters["x_gallery40"] = perFrame / g_gallery40;
   state.counters["rows"] = static_cast<double>(gallery.RowCount(group));
   state.counters["row_nodes"] = static_cast<double>(list.Node().ChildCount());
   state.counters["icons"] = static_cast<double>(std::count_if(gallery.slimeImages.begin(), gallery.slimeImages.end(),
@@ -196,6 +198,10 @@ BENCHMARK_CAPTURE(GalleryFrame, rest, 0, UIGallery::Group::Default, false)
     ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, scrolling, 0, UIGallery::Group::Default, true)
     ->Name("Frame/Gallery_40_scrolling")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
+BENCHMARK_CAPTURE(GalleryFrame, user40, 40, UIGallery::Group::User, true)
+    ->Name("Frame/Gallery_40user_scrolling")
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, user, 100, UIGallery::Group::User, true)

@@ -89,6 +89,7 @@ struct Batch {
   Rect clip;
   uint32_t firstQuad;
   uint32_t quads;
+  bool opaque;  // drawn without blending (the same pixels, less work for a software rasteriser)
 };
 
 // One graphic's quads as collected, before they are put in drawing order.
@@ -98,6 +99,7 @@ struct Piece {
   int depth;         // how many other-key pieces under it it must follow
   size_t firstVert;  // its vertices in the frame's piece buffer
   size_t verts;
+  bool opaque;       // a plain opaque quad over the whole screen
 };
 
 // Whether two screen rectangles may share a pixel (touching counts, with a
@@ -221,7 +223,8 @@ struct CanvasRenderer::Impl {
     const Rect bounds{x0, y0, x1 - x0, y1 - y0};
     // A plain opaque rectangle over the whole screen (a full-screen panel's
     // background) hides everything drawn before it: that is not drawn at all.
-    if (solid && CoversScreen(m, s, bounds)) {
+    const bool cover = solid && CoversScreen(m, s, bounds);
+    if (cover) {
       pieces.clear();
       pieceVerts.clear();
     }
@@ -230,7 +233,7 @@ struct CanvasRenderer::Impl {
     int depth = 0;
     for (const Piece& p : pieces)
       if (MayOverlap(p.bounds, bounds)) depth = std::max(depth, p.depth + (p.key == key ? 0 : 1));
-    pieces.push_back({key, bounds, depth, pieceVerts.size(), m.verts.size()});
+    pieces.push_back({key, bounds, depth, pieceVerts.size(), m.verts.size(), cover});
     const size_t at = pieceVerts.size();
     pieceVerts.insert(pieceVerts.end(), m.verts.begin(), m.verts.end());
     if (solid)
@@ -264,12 +267,13 @@ struct CanvasRenderer::Impl {
       const Key& k = keys[p.key];
       if (!batches.empty()) {
         Batch& b = batches.back();
-        if (b.tex == k.tex && b.clipped == k.clipped && (!k.clipped || b.clip == k.clip) && b.firstQuad + b.quads == first) {
+        if (b.tex == k.tex && b.clipped == k.clipped && (!k.clipped || b.clip == k.clip) && b.opaque == p.opaque &&
+            b.firstQuad + b.quads == first) {
           b.quads += count;
           continue;
         }
       }
-      batches.push_back({k.tex, k.clipped, k.clip, first, count});
+      batches.push_back({k.tex, k.clipped, k.clip, first, count, p.opaque});
     }
   }
 
@@ -385,9 +389,12 @@ struct CanvasRenderer::Impl {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
+      // Every fragment opaque: blending would give the source colour itself.
+      if (b.opaque) glDisable(GL_BLEND);
       glBindTexture(GL_TEXTURE_2D, b.tex);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+      if (b.opaque) glEnable(GL_BLEND);
       ++stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
