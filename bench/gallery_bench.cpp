@@ -78,7 +78,12 @@ double g_emptyFrame = 0;    // seconds, the best empty frame so far
 double g_gallery40 = 0;     // seconds, the best scrolling frame of 40 user rows so far
 double g_build40 = 0;       // seconds, the best CreateSlimeList of the 40 shipped slimes so far
 
-double KeepBest(double& best, double v) { return best = best > 0 ? std::min(best, v) : v; }
+// A baseline is the best of the timed runs; the library's first short run,
+// of a few iterations, is no measurement (a single frame can be a light one).
+void KeepBest(const benchmark::State& state, double& best, double v) {
+  if (state.iterations() < 20) return;
+  best = best > 0 ? std::min(best, v) : v;
+}
 
 // Times the loop's frames; reports them against the empty frame; returns the time of one.
 template <class PerFrame>
@@ -110,7 +115,7 @@ void EmptyFrame(benchmark::State& state) {
   }
   const double perFrame =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(std::max<int64_t>(n, 1));
-  KeepBest(g_emptyFrame, perFrame);
+  KeepBest(state, g_emptyFrame, perFrame);
   engine::SceneManager::Reset();
 }
 
@@ -151,7 +156,7 @@ void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group grou
   });
   // The user tab's rows carry more (share and delete badges): its lists are
   // compared with the same tab holding 40.
-  if (scrolling && userSlimes == 40) KeepBest(g_gallery40, perFrame);
+  if (scrolling && userSlimes == 40) KeepBest(state, g_gallery40, perFrame);
   if (scrolling && userSlimes > 40 && g_gallery40 > 0) state.counters["x_gallery40"] = perFrame / g_gallery40;
   state.counters["rows"] = static_cast<double>(gallery.RowCount(group));
   state.counters["row_nodes"] = static_cast<double>(list.Node().ChildCount());
@@ -182,7 +187,7 @@ void CreateSlimeList(benchmark::State& state, int userSlimes, bool cold) {
     ++n;
   }
   const double perBuild = seconds / static_cast<double>(std::max<int64_t>(n, 1));
-  if (userSlimes == 0 && !cold) KeepBest(g_build40, perBuild);
+  if (userSlimes == 0 && !cold) KeepBest(state, g_build40, perBuild);
   if (userSlimes > 0 && g_build40 > 0) state.counters["x_40"] = perBuild / g_build40;
   state.counters["slimes"] = static_cast<double>(gallery.nameToSlimeDict.size());
   Stop(loop);
