@@ -351,7 +351,11 @@ void UIGallery::FillRow(engine::SceneNode& row, const RowData& data) {
 }
 
 void UIGallery::ForgetUnseenIcons() {
-  std::erase_if(slimeImages, [](const auto& kv) { return kv.second && kv.second.use_count() == 1; });
+  std::erase_if(slimeImages, [this](const auto& kv) {
+    if (!kv.second || kv.second.use_count() > 1) return false;
+    iconSides_.erase(kv.first);
+    return true;
+  });
 }
 
 void UIGallery::AddRowExtension(RowExtension extension) {
@@ -475,9 +479,16 @@ void UIGallery::KeepIcon(const std::string& name, const std::string& path, Loade
 }
 
 std::shared_ptr<engine::Texture2D> UIGallery::GetSlimeImage(const std::string& name, int side) {
-  if (auto it = slimeImages.find(name); it != slimeImages.end()) return it->second;
+  side = std::clamp(side, 1, kIconSide);
+  auto it = slimeImages.find(name);
+  // One decoded for a row and now wanted larger (the delete confirmation's
+  // big icon) is decoded again at that size; the rows keep theirs.
+  if (it != slimeImages.end() && (!it->second || iconSides_[name] >= side)) return it->second;
   const std::string path = IconPath(name);
-  KeepIcon(name, path, LoadIcon(path, side));
+  LoadedIcon loaded = LoadIcon(path, side);
+  if (it != slimeImages.end() && !loaded.image) return it->second;  // unreadable now: keep what was read
+  KeepIcon(name, path, std::move(loaded));
+  iconSides_[name] = side;
   return slimeImages.find(name)->second;
 }
 

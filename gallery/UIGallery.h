@@ -213,6 +213,7 @@ class UIGallery : public engine::Component {
 
   static inline UIGallery* instance = nullptr;
   std::vector<RowExtension> rowExtensions_;
+  std::map<std::string, int, std::less<>> iconSides_;  // the side each decoded icon was asked at
   engine::AudioSource* selectSound_ = nullptr;
   engine::AudioSource* unlockSound_ = nullptr;
   std::array<int, kGroups.size()> rowCount_{};  // rows per group at the last build

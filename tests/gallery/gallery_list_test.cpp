@@ -241,6 +241,9 @@ TEST_F(GalleryVirtualList, NodesAndIconsExistOnlyForTheRowsInViewAndAreReusedWhi
   ASSERT_NE(icon, nullptr);
   EXPECT_LE(icon->Width(), 128) << "a 256-pixel icon drawn at 124 pixels is decoded at 128";
   EXPECT_GE(icon->Width(), 124);
+  // Wanted whole (the delete confirmation's large icon): decoded again at its full 256, the row keeps its own.
+  EXPECT_EQ(Gallery().GetSlimeImage("_custom_1000")->Width(), 256);
+  EXPECT_EQ(Icon(Row(Group::User, "_custom_1000")), icon);
 
   // Down the list and back: every row shown by the same few nodes.
   for (size_t i : {size_t{50}, size_t{120}, size_t{199}, size_t{0}}) {
