@@ -1,15 +1,19 @@
 // The slime gallery in the real main scene, headless at 540 x 960 through EGL
-// (llvmpipe): a frame while the list scrolls (40 shipped rows, and 100 user
-// rows in the other tab) and at rest, against a frame of an empty scene (one
-// camera clearing the screen) and the play screen's idle frame in the same
-// run; and CreateSlimeList with 40 shipped slimes against 40 shipped and 100
-// user slimes, both as the app rebuilds (icons already decoded) and cold
-// (every icon decoded). Each frame is the scene's steps plus drawing; the
-// frames also report their time as a multiple of the empty frame's best in
-// the same run ("x_empty").
+// (llvmpipe): a frame while the list scrolls (40 shipped rows, and 100 or
+// 1000 user rows in the other tab) and at rest, against a frame of an empty
+// scene (one camera clearing the screen) and the play screen's idle frame in
+// the same run; and CreateSlimeList with 40 shipped slimes against 40 shipped
+// and 100 or 1000 user slimes, both as the app rebuilds (icons already seen)
+// and cold (every icon forgotten). Each frame is the scene's steps plus
+// drawing; the frames report their time as a multiple of the empty frame's
+// best in the same run ("x_empty"), the longer user lists also against the
+// scrolling frame of 40 user rows ("x_gallery40"), and the builds against the build of the
+// 40 ("x_40"). Before it is timed, every list is jumped through once from top
+// to bottom, so that every row has been shown (its node, its icon).
 // Run from the build folder (the built asset tree beside it):
 //   build/bench/gallery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// and read the "_min" rows.
+// and read the "_min" rows. The memory of the gallery with 1000 user slimes
+// against the one with 40, each in a process of its own: bench/gallery_memory.sh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,11 +74,20 @@ void Stop(std::unique_ptr<engine::MainLoop>& loop) {
   loop.reset();
 }
 
-double g_emptyFrame = 0;  // seconds, the best empty frame so far
+double g_emptyFrame = 0;    // seconds, the best empty frame so far
+double g_gallery40 = 0;     // seconds, the best scrolling frame of 40 user rows so far
+double g_build40 = 0;       // seconds, the best CreateSlimeList of the 40 shipped slimes so far
 
-// Times the loop's frames; reports them against the empty frame.
+// A baseline is the best of the timed runs; the library's first short run,
+// of a few iterations, is no measurement (a single frame can be a light one).
+void KeepBest(const benchmark::State& state, double& best, double v) {
+  if (state.iterations() < 20) return;
+  best = best > 0 ? std::min(best, v) : v;
+}
+
+// Times the loop's frames; reports them against the empty frame; returns the time of one.
 template <class PerFrame>
-void TimeFrames(benchmark::State& state, PerFrame frame) {
+double TimeFrames(benchmark::State& state, PerFrame frame) {
   int64_t n = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -84,6 +97,7 @@ void TimeFrames(benchmark::State& state, PerFrame frame) {
   const double perFrame =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(std::max<int64_t>(n, 1));
   if (g_emptyFrame > 0) state.counters["x_empty"] = perFrame / g_emptyFrame;
+  return perFrame;
 }
 
 void EmptyFrame(benchmark::State& state) {
@@ -101,7 +115,7 @@ void EmptyFrame(benchmark::State& state) {
   }
   const double perFrame =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(std::max<int64_t>(n, 1));
-  g_emptyFrame = g_emptyFrame > 0 ? std::min(g_emptyFrame, perFrame) : perFrame;
+  KeepBest(state, g_emptyFrame, perFrame);
   engine::SceneManager::Reset();
 }
 
@@ -123,9 +137,16 @@ void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group grou
   loop->Run(loop->FramesRun() + 3);
   slimetoy::FastScroller& list = *gallery.GroupScroller(group);
   auto& content = *list.Node().GetComponent<engine::ui::RectTransform>();
-  const float range = content.rect().height - engine::ui::CanvasRectOf(*list.Node().Parent()).height;
+  const float view = engine::ui::CanvasRectOf(*list.Node().Parent()).height;
+  const float range = content.rect().height - view;
+  for (float y = 0; y < range + view; y += view) {  // every row shown once
+    content.anchoredPosition.y = std::min(y, range);
+    loop->Frame();
+  }
+  content.anchoredPosition.y = 0;
+  loop->Frame();
   float step = 23;
-  TimeFrames(state, [&] {
+  const double perFrame = TimeFrames(state, [&] {
     if (scrolling) {
       float y = content.anchoredPosition.y + step;
       if (y > range || y < 0) step = -step, y += 2 * step;
@@ -133,7 +154,14 @@ void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group grou
     }
     loop->Frame();
   });
-  state.counters["rows"] = static_cast<double>(list.Node().ChildCount());
+  // The user tab's rows carry more (share and delete badges): its lists are
+  // compared with the same tab holding 40.
+  if (scrolling && userSlimes == 40) KeepBest(state, g_gallery40, perFrame);
+  if (scrolling && userSlimes > 40 && g_gallery40 > 0) state.counters["x_gallery40"] = perFrame / g_gallery40;
+  state.counters["rows"] = static_cast<double>(gallery.RowCount(group));
+  state.counters["row_nodes"] = static_cast<double>(list.Node().ChildCount());
+  state.counters["icons"] = static_cast<double>(std::count_if(gallery.slimeImages.begin(), gallery.slimeImages.end(),
+                                                              [](const auto& kv) { return kv.second != nullptr; }));
   state.counters["ui_draws"] = loop->Canvas().LastStats().drawCalls;
   Stop(loop);
 }
@@ -144,15 +172,23 @@ void CreateSlimeList(benchmark::State& state, int userSlimes, bool cold) {
   auto loop = StartGameScene(userSlimes);
   UIGallery& gallery = *UIGallery::Instance();
   engine::Scene& scene = gallery.GetScene();
+  int64_t n = 0;
+  double seconds = 0;
   for (auto _ : state) {
     if (cold) {
       state.PauseTiming();
       gallery.slimeImages.clear();
       state.ResumeTiming();
     }
+    const auto start = std::chrono::steady_clock::now();
     gallery.CreateSlimeList();
     scene.FlushDestroyed();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++n;
   }
+  const double perBuild = seconds / static_cast<double>(std::max<int64_t>(n, 1));
+  if (userSlimes == 0 && !cold) KeepBest(state, g_build40, perBuild);
+  if (userSlimes > 0 && g_build40 > 0) state.counters["x_40"] = perBuild / g_build40;
   state.counters["slimes"] = static_cast<double>(gallery.nameToSlimeDict.size());
   Stop(loop);
 }
@@ -169,21 +205,38 @@ BENCHMARK_CAPTURE(GalleryFrame, scrolling, 0, UIGallery::Group::Default, true)
     ->Name("Frame/Gallery_40_scrolling")
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Min);
+BENCHMARK_CAPTURE(GalleryFrame, user40, 40, UIGallery::Group::User, true)
+    ->Name("Frame/Gallery_40user_scrolling")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, user, 100, UIGallery::Group::User, true)
     ->Name("Frame/Gallery_100user_scrolling")
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Min);
+BENCHMARK_CAPTURE(GalleryFrame, user1000, 1000, UIGallery::Group::User, true)
+    ->Name("Frame/Gallery_1000user_scrolling")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(CreateSlimeList, shipped, 0, false)
     ->Name("CreateSlimeList/40shipped_baseline")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(CreateSlimeList, withUser, 100, false)
     ->Name("CreateSlimeList/40shipped_100user")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, withUser1000, 1000, false)
+    ->Name("CreateSlimeList/40shipped_1000user")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(CreateSlimeList, shippedCold, 0, true)
     ->Name("CreateSlimeList/40shipped_iconsDecoded")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CreateSlimeList, withUserCold, 100, true)
     ->Name("CreateSlimeList/40shipped_100user_iconsDecoded")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateSlimeList, withUser1000Cold, 1000, true)
+    ->Name("CreateSlimeList/40shipped_1000user_iconsDecoded")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 
 BENCHMARK_MAIN();

@@ -52,6 +52,11 @@ commonutils_io::ReadResult ReadSlimeFile(const std::string& path) {
 }  // namespace
 
 DataStorage::IconImage DataStorage::ReadIconImage(const std::string& path) {
+  return ReadIconImage(path, static_cast<int>(budgets::kIconSide.limit));
+}
+
+DataStorage::IconImage DataStorage::ReadIconImage(const std::string& path, int side) {
+  side = std::clamp(side, 1, static_cast<int>(budgets::kIconSide.limit));
   IconImage out;
   commonutils_io::ReadResult read = commonutils_io::ReadFromFile(path, budgets::kIconFileBytes.limit);
   if (read.tooLargeSize) {
@@ -73,7 +78,9 @@ DataStorage::IconImage DataStorage::ReadIconImage(const std::string& path) {
       }
     }
     auto image = std::make_shared<engine::Texture2D>(2, 2, false);
-    engine::ImageCodec::DecodeFittedInto(read.bytes, *image, static_cast<int>(budgets::kIconSide.limit));
+    // Only a JPEG has reduced decoding: a PNG within the budget is kept whole.
+    const bool png = engine::ImageCodec::IsPng(read.bytes);
+    engine::ImageCodec::DecodeFittedInto(read.bytes, *image, png ? static_cast<int>(budgets::kIconSide.limit) : side);
     out.image = std::move(image);
   } catch (const engine::Error& e) {
     out.error = e.what();

@@ -78,6 +78,8 @@ class DataStorage {
     std::string error;
   };
   static IconImage ReadIconImage(const std::string& path);
+  // The same, decoded no larger than `side` pixels (at most the budget's).
+  static IconImage ReadIconImage(const std::string& path, int side);
 
   // --- a user slime as one set: slime file, icon and label ---
   // Writes the user slime `name` as one set: "Slimes/NAME.sdata", the icon

@@ -1,11 +1,12 @@
 #include "gallery/UIGallery.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
-#include <thread>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,12 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"
-#include "engine/core/Threads.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -61,6 +62,33 @@ UIGallery::Group HeaderGroup(std::string_view trimmed) {
 
 engine::SceneNode* ChildAt(engine::SceneNode* node, size_t index) {
   return node && node->ChildCount() > index ? node->Child(index) : nullptr;
+}
+
+// The IScrollItem a row node is given by its tab's scroller: it fills the
+// node with the row it is handed (the gallery's FillRow).
+class AlbumRowView : public engine::CloneableComponent<AlbumRowView>, public IScrollItem {
+ public:
+  std::function<void(engine::SceneNode&, const UIGallery::RowData&)> fill;
+
+  void SetData(const ScrollDataRef& data) override {
+    if (const auto* row = data->As<UIGallery::RowData>(); row && fill) fill(Node(), *row);
+  }
+};
+
+// The file names in a folder (none when it is missing).
+std::set<std::string> FileNames(const std::string& folder) {
+  const std::vector<std::string> files = engine::files::ListFiles(folder);
+  return {files.begin(), files.end()};
+}
+
+// The icon of a row is drawn at `pixels`; it is decoded at the next eighth of
+// the largest icon side at or above that (the steps of a JPEG's reduced
+// decoding, so a 256-pixel icon drawn at 124 is decoded at 128).
+int IconDecodeSide(float pixels) {
+  constexpr int kStep = UIGallery::kIconSide / 8;
+  if (!(pixels > 0)) return UIGallery::kIconSide;
+  const int steps = static_cast<int>(std::ceil(pixels / static_cast<float>(kStep)));
+  return std::clamp(steps, 1, 8) * kStep;
 }
 
 }  // namespace
@@ -134,7 +162,7 @@ void UIGallery::OnDestroy() {
 
 // --- The list ----------------------------------------------------------------------
 
-std::vector<std::string> UIGallery::UserSlimeNames() {
+std::vector<std::string> UIGallery::UserSlimeNames(std::set<std::string, std::less<>>& slimeFiles) {
   struct File {
     std::filesystem::file_time_type modified;
     std::string name;
@@ -144,6 +172,7 @@ std::vector<std::string> UIGallery::UserSlimeNames() {
   for (const std::string& file : engine::files::ListFiles(folder)) {
     if (engine::files::Extension(file) != ".sdata") continue;
     std::string name = engine::files::Stem(file);
+    slimeFiles.insert(name);
     if (!DataUIElement::ParseName(name)) continue;
     std::error_code ec;
     auto modified = std::filesystem::last_write_time(engine::files::Join(folder, file), ec);
@@ -161,7 +190,8 @@ std::vector<std::string> UIGallery::UserSlimeNames() {
 }
 
 std::vector<UIGallery::ListEntry> UIGallery::ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table,
-                                                           bool& listRead) {
+                                                           bool& listRead,
+                                                           std::set<std::string, std::less<>>& userSlimeFiles) {
   std::vector<ListEntry> display{{"!Default"}};
   const std::string listPath = engine::files::Join(engine::Paths::AssetDir(), SLIME_LIST_FILE);
   commonutils_io::ReadResult list = CommonUtils::ReadFromFile(listPath);
@@ -175,7 +205,7 @@ std::vector<UIGallery::ListEntry> UIGallery::ReadSlimeList(std::map<std::string,
       display.push_back({std::move(line)});
     }
   }
-  std::vector<std::string> user = UserSlimeNames();
+  std::vector<std::string> user = UserSlimeNames(userSlimeFiles);
   if (!user.empty()) {
     display.push_back({std::string("!") + USER_HEADER});
     for (std::string& name : user) display.push_back({std::move(name), true});
@@ -185,11 +215,16 @@ std::vector<UIGallery::ListEntry> UIGallery::ReadSlimeList(std::map<std::string,
 
 void UIGallery::CreateSlimeList() {
   std::map<std::string, DataUIElement, std::less<>> table;
+  std::array<FastScroller*, kGroups.size()> scrollers{};
   for (Group g : kGroups)
-    if (FastScroller* scroller = GroupScroller(g)) scroller->Clear();
+    if (FastScroller* scroller = scrollers[static_cast<size_t>(g)] = GroupScroller(g)) {
+      SetUpScroller(*scroller);  // first: Clear reads the row height from the template
+      scroller->Clear();
+    }
 
   bool listRead = false;
-  const std::vector<ListEntry> display = ReadSlimeList(table, listRead);
+  std::set<std::string, std::less<>> userSlimeFiles;
+  const std::vector<ListEntry> display = ReadSlimeList(table, listRead, userSlimeFiles);
   if (!albumRowTemplate && !warnedNoTemplate_ && !Tabs.empty()) {
     engine::log::Error("UIGallery: no albumRowTemplate, so the gallery shows no rows");
     warnedNoTemplate_ = true;
@@ -218,20 +253,27 @@ void UIGallery::CreateSlimeList() {
     plan.push_back({group, std::move(nameField), std::move(key)});
   }
 
-  std::vector<std::string> icons;
-  for (const Row& row : plan)
-    if (albumRowTemplate && GroupScroller(row.group)) icons.push_back(row.nameField);
-  LoadSlimeImages(icons);
-
+  // Icons are decoded when their rows come into view; one that is not there
+  // at all is told now, once, as when the list was built with every icon.
+  const std::set<std::string> userIcons = FileNames(DataStorage::GetPersistentIconPath());
+  const std::set<std::string> shippedIcons =
+      FileNames(engine::files::Join(engine::Paths::AssetDir(), "Icons"));
   std::map<Group, int> rows;
   int number = 1;
   for (const Row& r : plan) {
-    const DataUIElement element(r.key, engine::files::Exists(DataStorage::GetPersistentFname(r.key)));
-    FastScroller* target = GroupScroller(r.group);
+    const DataUIElement element(r.key, userSlimeFiles.contains(r.key));
+    FastScroller* target = scrollers[static_cast<size_t>(r.group)];
     if (target && albumRowTemplate) {
-      engine::SceneNode& row = target->AddStaticItem(*albumRowTemplate);
-      row.SetActive(true);
-      FillRow(row, element, r.nameField, number, r.group);
+      if (!slimeImages.contains(r.nameField)) {
+        const std::string file = r.nameField + ".jpg";
+        const bool nested = r.nameField.find('/') != std::string::npos;
+        if (nested ? !engine::files::Exists(IconPath(r.nameField))
+                   : !userIcons.contains(file) && !shippedIcons.contains(file)) {
+          const std::string path = IconPath(r.nameField);
+          KeepIcon(r.nameField, path, LoadIcon(path));
+        }
+      }
+      target->AddDynamicItem(std::make_shared<RowData>(element, r.nameField, number, r.group));
       ++rows[r.group];
     }
     table.insert_or_assign(r.key, element);
@@ -249,37 +291,71 @@ void UIGallery::CreateSlimeList() {
   if (auto tab = Tabs.find(Group::User); tab != Tabs.end())
     CommonUtils::SetActive(CommonUtils::FindDeepChild(tab->second, "UIGrid"), true);
   nameToSlimeDict = std::move(table);
+  // Rebuilt while shown (an unlock, a delete): the rows in view at once, where they were.
+  if (IsGalleryActive()) UpdateSlimeUIElements();
   engine::Resources::UnloadUnusedAssets();
 }
 
-void UIGallery::FillRow(engine::SceneNode& row, const DataUIElement& entry, const std::string& iconName, int number,
-                        Group g) {
+void UIGallery::SetUpScroller(FastScroller& scroller) {
+  if (!albumRowTemplate) return;
+  scroller.scrollItemProto = albumRowTemplate;
+  // A row's height more on either side: a row is filled before it scrolls in.
+  if (const auto* rt = albumRowTemplate->Root().GetComponent<engine::ui::RectTransform>())
+    scroller.viewMargin = rt->rect().height;
+  std::weak_ptr<UIGallery*> self = self_;
+  scroller.scrollItemMaker = [self](engine::SceneNode& copy) -> IScrollItem* {
+    auto& view = copy.AddComponent<AlbumRowView>();
+    view.fill = [self](engine::SceneNode& row, const RowData& data) {
+      if (auto alive = self.lock(); alive && *alive) (*alive)->FillRow(row, data);
+    };
+    return &view;
+  };
+}
+
+void UIGallery::FillRow(engine::SceneNode& row, const RowData& data) {
+  const DataUIElement& entry = data.entry;
+  const Group g = data.group;
   row.SetName("AlbumRow " + entry.name);
+  // The node may have shown another row: what that row added goes, and every
+  // part is set either way.
+  for (auto* button : row.GetComponentsInChildren<engine::ui::Button>(true)) button->onClick.RemoveAllListeners();
   engine::SceneNode* icon = ChildAt(&row, 0);
   if (icon) {
+    const engine::Rect drawn = engine::ui::ScreenRectOf(*icon);
+    const int side = IconDecodeSide(std::max(drawn.width, drawn.height));
     if (auto* raw = icon->GetComponent<engine::ui::RawImage>()) {
-      raw->texture = GetSlimeImage(iconName);
+      raw->texture = GetSlimeImage(data.iconName, side);
     } else if (auto* image = icon->GetComponent<engine::ui::Image>()) {
-      image->SetTexture(GetSlimeImage(iconName));
+      image->SetTexture(GetSlimeImage(data.iconName, side));
     }
   }
   if (engine::SceneNode* numberNode = ChildAt(icon, 1))
-    if (auto* text = numberNode->GetComponent<engine::ui::Text>()) text->text = std::to_string(number);
+    if (auto* text = numberNode->GetComponent<engine::ui::Text>()) text->text = std::to_string(data.number);
   engine::SceneNode* deleteNode = ChildAt(&row, 1);
   engine::SceneNode* lock = ChildAt(&row, 2);
   auto* select = row.GetComponent<engine::ui::Button>();
   const std::string key = entry.name;
   if (g == Group::Default) {
-    if (entry.isUnlocked() == 1) CommonUtils::SetActive(lock, false);
+    CommonUtils::SetActive(lock, entry.isUnlocked() != 1);
     CommonUtils::SetActive(deleteNode, false);
     if (select) select->onClick.AddListener([this, key] { OnSelectSlimeIndex(key); });
   } else {
     CommonUtils::SetActive(lock, false);
+    CommonUtils::SetActive(deleteNode, true);
     if (auto* del = deleteNode ? deleteNode->GetComponent<engine::ui::Button>() : nullptr)
       del->onClick.AddListener([this, entry] { OnDeleteIndex(entry); });
     if (select) select->onClick.AddListener([this, key] { OnSelectCustomSlimeIndex(key); });
   }
   for (const RowExtension& extend : rowExtensions_) extend(row, entry, g);
+  ForgetUnseenIcons();
+}
+
+void UIGallery::ForgetUnseenIcons() {
+  std::erase_if(slimeImages, [this](const auto& kv) {
+    if (!kv.second || kv.second.use_count() > 1) return false;
+    iconSides_.erase(kv.first);
+    return true;
+  });
 }
 
 void UIGallery::AddRowExtension(RowExtension extension) {
@@ -299,6 +375,43 @@ void UIGallery::AddRowExtension(RowExtension extension) {
 FastScroller* UIGallery::GroupScroller(Group g) const {
   auto tab = Tabs.find(g);
   return tab == Tabs.end() ? nullptr : CommonUtils::DeepChild<FastScroller>(tab->second, "UIGrid");
+}
+
+// The row `index` places from the top: the scroller keeps its rows top
+// down until it has laid them out, then bottom up.
+static const FastScroller::ItemInfo* RowItem(const FastScroller& list, size_t index) {
+  const std::vector<FastScroller::ItemInfo>& items = list.items();
+  if (index >= items.size()) return nullptr;
+  return &items[list.isInited() ? items.size() - 1 - index : index];
+}
+
+int UIGallery::RowIndex(Group g, std::string_view key) const {
+  const FastScroller* list = GroupScroller(g);
+  if (!list) return -1;
+  for (size_t i = 0; i < list->items().size(); ++i)
+    if (const auto* row = RowItem(*list, i)->data->As<RowData>(); row && row->entry.name == key)
+      return static_cast<int>(i);
+  return -1;
+}
+
+engine::SceneNode* UIGallery::ShowRow(Group g, size_t index) {
+  FastScroller* list = GroupScroller(g);
+  if (!list || index >= list->items().size()) return nullptr;
+  list->Layout();  // laid out once at least, so the rows are in their final order
+  const FastScroller::ItemInfo* row = RowItem(*list, index);
+  auto* content = list->Node().GetComponent<engine::ui::RectTransform>();
+  const engine::SceneNode* viewport = list->Node().Parent();
+  if (!row || !content || !viewport) return nullptr;
+  // The window shows [-a - H, -a] for the content at a.
+  const float view = engine::ui::CanvasRectOf(*viewport).height;
+  float a = content->anchoredPosition.y;
+  if (row->maxPos > -a) a = -row->maxPos;
+  else if (row->minPos < -a - view) a = -row->minPos - view;
+  content->anchoredPosition.y = std::max(0.0f, a);
+  list->Layout();
+  row = RowItem(*list, index);
+  return row->displayNode && engine::SceneNode::IsAlive(row->displayNode, row->displaySerial) ? row->displayNode
+                                                                                                : nullptr;
 }
 
 // --- Showing -----------------------------------------------------------------------
@@ -350,9 +463,9 @@ std::string UIGallery::IconPath(const std::string& name) {
   return engine::files::Exists(user) ? user : DataStorage::GetAssetIconFname(name);
 }
 
-UIGallery::LoadedIcon UIGallery::LoadIcon(const std::string& path) {
+UIGallery::LoadedIcon UIGallery::LoadIcon(const std::string& path, int side) {
   // Within the icon budgets: the file's size, and decoded no larger than drawn.
-  DataStorage::IconImage icon = DataStorage::ReadIconImage(path);
+  DataStorage::IconImage icon = DataStorage::ReadIconImage(path, side);
   return {std::move(icon.image), std::move(icon.error)};
 }
 
@@ -362,44 +475,21 @@ void UIGallery::KeepIcon(const std::string& name, const std::string& path, Loade
   } else {
     engine::log::Warning("Error loading icon file - " + path + ": " + loaded.error);
   }
-  slimeImages.emplace(name, std::move(loaded.image));
+  slimeImages.insert_or_assign(name, std::move(loaded.image));
 }
 
-std::shared_ptr<engine::Texture2D> UIGallery::GetSlimeImage(const std::string& name) {
-  if (auto it = slimeImages.find(name); it != slimeImages.end()) return it->second;
+std::shared_ptr<engine::Texture2D> UIGallery::GetSlimeImage(const std::string& name, int side) {
+  side = std::clamp(side, 1, kIconSide);
+  auto it = slimeImages.find(name);
+  // One decoded for a row and now wanted larger (the delete confirmation's
+  // big icon) is decoded again at that size; the rows keep theirs.
+  if (it != slimeImages.end() && (!it->second || iconSides_[name] >= side)) return it->second;
   const std::string path = IconPath(name);
-  KeepIcon(name, path, LoadIcon(path));
+  LoadedIcon loaded = LoadIcon(path, side);
+  if (it != slimeImages.end() && !loaded.image) return it->second;  // unreadable now: keep what was read
+  KeepIcon(name, path, std::move(loaded));
+  iconSides_[name] = side;
   return slimeImages.find(name)->second;
-}
-
-// Decoding is most of a list build's time on a cold cache (the first build
-// at start-up, a user with many slimes), and the icons do not depend on each
-// other: they are read and decoded on a few threads while this one waits.
-// The cache and the log are written here afterwards, in list order, so the
-// outcome is the same as one GetSlimeImage after the other.
-void UIGallery::LoadSlimeImages(const std::vector<std::string>& names) {
-  std::vector<std::string> wanted;
-  for (const std::string& name : names)
-    if (!slimeImages.contains(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
-      wanted.push_back(name);
-  if (wanted.empty()) return;
-  std::vector<std::string> paths;
-  paths.reserve(wanted.size());
-  for (const std::string& name : wanted) paths.push_back(IconPath(name));
-  std::vector<LoadedIcon> loaded(wanted.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < paths.size(); i = next++) loaded[i] = LoadIcon(paths[i]);
-  };
-  // Without worker threads (the browser build) this thread decodes them all.
-  const size_t threads = engine::kWorkerThreads
-                             ? std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted.size()})
-                             : 1;
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  for (size_t i = 0; i < wanted.size(); ++i) KeepIcon(wanted[i], paths[i], std::move(loaded[i]));
 }
 
 DataUIElement UIGallery::SlimeNameToElement(std::string_view name) const {

@@ -39,12 +39,21 @@
 // child 2 the lock marker (shown while locked). Further children (a share
 // button, a label) are free for AddRowExtension to fill. Rows are named
 // "AlbumRow " + the slime's key.
+//
+// The tabs are virtual lists: a build stores one small record per row in the
+// tab's FastScroller, and row nodes exist only for the rows in view and a
+// row's height around them, copied from the template when first needed and
+// given another slime's row as the list scrolls (the rows of the panel while
+// it is hidden: none). Icons are decoded when a row showing them comes into
+// view, at the size the row draws them, and let go when no row shows them any
+// more; an icon that could not be read stays remembered as missing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +61,7 @@
 
 #include "engine/core/Component.h"
 #include "gallery/DataUIElement.h"
+#include "ui/IScrollItem.h"
 
 namespace engine {
 class AudioSource;
@@ -103,7 +113,8 @@ class UIGallery : public engine::Component {
   std::map<Group, engine::SceneNode*> Tabs;     // one tab node per group
   // Every known slime by name, rebuilt by CreateSlimeList.
   std::map<std::string, DataUIElement, std::less<>> nameToSlimeDict;
-  // Icons by slime name, null for one that could not be read; never emptied.
+  // Icons by slime name, null for one that could not be read. Decoded icons
+  // are kept while a row shows them; the missing ones for good.
   std::map<std::string, std::shared_ptr<engine::Texture2D>, std::less<>> slimeImages;
 
   // Rebuilds the name table and every row of both tabs. Called on creation,
@@ -124,9 +135,11 @@ class UIGallery : public engine::Component {
   void OnChangeSelectionTab(const engine::ui::Toggle& toggle);
   static Group GetGroupFromToggle(const engine::ui::Toggle& toggle);
   // The icon of a slime: the user's icon file when there is one, else the
-  // shipped one, decoded once and kept (also a failure: the warning
-  // "Error loading icon file - PATH: ERROR" and null, never tried again).
-  std::shared_ptr<engine::Texture2D> GetSlimeImage(const std::string& name);
+  // shipped one, decoded no larger than `side` pixels unless it is already
+  // (also a failure: the warning "Error loading icon file - PATH: ERROR" and
+  // null, never tried again).
+  std::shared_ptr<engine::Texture2D> GetSlimeImage(const std::string& name, int side = kIconSide);
+  static constexpr int kIconSide = 256;  // the largest icon side decoded
   // The table's entry for `name`. A name it lacks: the error "Unable to
   // change slime: NAME" and the default slime's entry; ArgumentError "Unable
   // to load default slime: Slime1" when the default slime is missing too.
@@ -134,9 +147,26 @@ class UIGallery : public engine::Component {
 
   // The scroller of a tab (its "UIGrid"), or null.
   FastScroller* GroupScroller(Group g) const;
+  // The rows of a tab at the last build.
+  size_t RowCount(Group g) const { return rowCount_[static_cast<size_t>(g)]; }
+  // The place (0 at the top) of the first row of a tab showing `key`; -1 if none.
+  int RowIndex(Group g, std::string_view key) const;
+  // The node of row `index` (0 at the top) of a tab, the list scrolled the
+  // least that brings it wholly into view; null for no such row.
+  engine::SceneNode* ShowRow(Group g, size_t index);
   // Adds a part that every row is given: the rows built already at once, and
   // every row of a later CreateSlimeList.
   void AddRowExtension(RowExtension extension);
+
+  // One row of a tab, kept by the tab's scroller.
+  struct RowData : ScrollData {
+    RowData(DataUIElement e, std::string icon, int n, Group g)
+        : entry(std::move(e)), iconName(std::move(icon)), number(n), group(g) {}
+    DataUIElement entry;
+    std::string iconName;  // the name field: names the icon
+    int number;            // the running number
+    Group group;
+  };
 
   void OnCreate() override;
   void OnStart() override;
@@ -157,17 +187,22 @@ class UIGallery : public engine::Component {
 
   void CreateTabs();
   void ShowEmptyNote();
-  std::vector<ListEntry> ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table, bool& listRead);
-  static std::vector<std::string> UserSlimeNames();
-  void FillRow(engine::SceneNode& row, const DataUIElement& entry, const std::string& iconName, int number, Group g);
+  // `userSlimeFiles` receives the name of every slime file in the user folder.
+  std::vector<ListEntry> ReadSlimeList(std::map<std::string, DataUIElement, std::less<>>& table, bool& listRead,
+                                       std::set<std::string, std::less<>>& userSlimeFiles);
+  static std::vector<std::string> UserSlimeNames(std::set<std::string, std::less<>>& slimeFiles);
+  // Makes a row node show a row (a node shown another row before included).
+  void FillRow(engine::SceneNode& row, const RowData& data);
+  // Lets go of decoded icons that no row holds any more.
+  void ForgetUnseenIcons();
+  // The lists read the row template: set on each tab's scroller.
+  void SetUpScroller(FastScroller& scroller);
   // The icon file of a slime: the user's when it exists, else the shipped one.
   static std::string IconPath(const std::string& name);
   // Reads and decodes an icon file; safe on any thread (no log, no cache).
-  static LoadedIcon LoadIcon(const std::string& path);
+  static LoadedIcon LoadIcon(const std::string& path, int side = kIconSide);
   // Enters a loaded icon in the cache (warning for one that failed).
   void KeepIcon(const std::string& name, const std::string& path, LoadedIcon loaded);
-  // GetSlimeImage for every name not cached yet, decoded in parallel.
-  void LoadSlimeImages(const std::vector<std::string>& names);
   void OnSelectSlimeIndex(const std::string& name);
   void OnSelectCustomSlimeIndex(const std::string& name);
   void OnDeleteIndex(const DataUIElement& entry);
@@ -178,6 +213,7 @@ class UIGallery : public engine::Component {
 
   static inline UIGallery* instance = nullptr;
   std::vector<RowExtension> rowExtensions_;
+  std::map<std::string, int, std::less<>> iconSides_;  // the side each decoded icon was asked at
   engine::AudioSource* selectSound_ = nullptr;
   engine::AudioSource* unlockSound_ = nullptr;
   std::array<int, kGroups.size()> rowCount_{};  // rows per group at the last build

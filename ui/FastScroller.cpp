@@ -27,7 +27,9 @@ FastScroller::FastScroller(const FastScroller& o)
     : engine::CloneableComponent<FastScroller>(o),
       scrollItemProto(o.scrollItemProto),
       marginMin(o.marginMin),
-      marginMax(o.marginMax) {}
+      marginMax(o.marginMax),
+      viewMargin(o.viewMargin),
+      scrollItemMaker(o.scrollItemMaker) {}
 
 void FastScroller::SetTransformAnchors(RectTransform& rt) {
   rt.pivot = {0.5f, 1};
@@ -172,7 +174,9 @@ void FastScroller::LayoutPass() {
   lastPos_ = pos;
   lastWindowHeight_ = windowHeight;
 
-  const Bounds b = GetBounds();
+  Bounds b = GetBounds();
+  b.bottom -= viewMargin;
+  b.top += viewMargin;
   const int n = static_cast<int>(items_.size());
   int first = FindMin(b, 0, n - 1);
   // The window lies between two rows (a tall static row among dynamic ones)
@@ -205,7 +209,8 @@ bool FastScroller::TakeDisplayObject(DisplayObject& out) {
   }
   if (!scrollItemProto) return false;
   const SceneNode& proto = scrollItemProto->Root();
-  if (!proto.GetComponent<IScrollItem>()) {
+  const bool made = !proto.GetComponent<IScrollItem>() && scrollItemMaker;
+  if (!proto.GetComponent<IScrollItem>() && !made) {
     if (!warnedNoScrollItem_)
       engine::log::Warning("FastScroller on \"" + Node().Name() + "\": the row template \"" + proto.Name() +
                            "\" has no IScrollItem component; dynamic rows stay empty");
@@ -214,8 +219,8 @@ bool FastScroller::TakeDisplayObject(DisplayObject& out) {
   }
   SceneNode& copy = scrollItemProto->Instantiate(Node().GetScene(), &Node());
   copy.SetAsFirstSibling();
-  IScrollItem* item = copy.GetComponent<IScrollItem>();
-  if (!item) {  // its component could not be copied
+  IScrollItem* item = made ? scrollItemMaker(copy) : copy.GetComponent<IScrollItem>();
+  if (!item) {  // its component could not be copied or made
     Node().GetScene().Destroy(&copy);
     if (!warnedNoScrollItem_)
       engine::log::Warning("FastScroller on \"" + Node().Name() + "\": the IScrollItem of \"" + proto.Name() +

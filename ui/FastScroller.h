@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,12 @@ class FastScroller : public engine::CloneableComponent<FastScroller> {
   std::shared_ptr<const engine::NodeTemplate> scrollItemProto;
   float marginMin = 5;  // empty space above the first row
   float marginMax = 5;  // empty space below the last row
+  // Dynamic rows this far (content units) above and below the window are
+  // shown too, so that a row is ready before it scrolls in.
+  float viewMargin = 0;
+  // Gives a copy of a row template without an IScrollItem one of its own
+  // (a plain row template, such as the gallery's); null: such rows stay empty.
+  std::function<IScrollItem*(engine::SceneNode& copy)> scrollItemMaker;
 
   // Late in the frame's call order: after the scroll view has moved the
   // content, before the canvas (1000) lays it out and draws it.
@@ -99,6 +106,9 @@ class FastScroller : public engine::CloneableComponent<FastScroller> {
   void Clear();
   // Forgets which dynamic rows are shown and runs the layout pass now.
   void Refresh();
+  // Runs the layout pass now (after moving the content from code): rows
+  // that came into view are shown, those that left released.
+  void Layout() { LayoutPass(); }
   // (0, top edge) of the first dynamic row whose data is that same object; (0, 0) if none.
   engine::Vec2 GetItemPosition(const ScrollData* data) const;
   engine::Vec2 GetItemPosition(const ScrollDataRef& data) const { return GetItemPosition(data.get()); }

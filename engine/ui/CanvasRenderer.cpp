@@ -89,6 +89,7 @@ struct Batch {
   Rect clip;
   uint32_t firstQuad;
   uint32_t quads;
+  bool opaque;  // drawn without blending (the same pixels, less work for a software rasteriser)
 };
 
 // One graphic's quads as collected, before they are put in drawing order.
@@ -98,6 +99,7 @@ struct Piece {
   int depth;         // how many other-key pieces under it it must follow
   size_t firstVert;  // its vertices in the frame's piece buffer
   size_t verts;
+  bool opaque;       // a plain opaque quad over the whole screen
 };
 
 // Whether two screen rectangles may share a pixel (touching counts, with a
@@ -192,6 +194,9 @@ struct CanvasRenderer::Impl {
   // one call, their texts in another).
   void Append(const UiMesh& m, const WalkState& s) {
     if (m.verts.empty()) return;
+    // Wholly transparent (a hit area with a clear colour): every fragment
+    // would be discarded, after the rasteriser's work.
+    if (std::all_of(m.verts.begin(), m.verts.end(), [](const UiVertex& v) { return v.color.a == 0; })) return;
     GLuint tex;
     const GlyphAtlas* solid = nullptr;  // plain shapes take the atlas's white block
     if (m.texture) {
@@ -216,16 +221,35 @@ struct CanvasRenderer::Impl {
       x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
     }
     const Rect bounds{x0, y0, x1 - x0, y1 - y0};
+    // A plain opaque rectangle over the whole screen (a full-screen panel's
+    // background) hides everything drawn before it: that is not drawn at all.
+    const bool cover = solid && CoversScreen(m, s, bounds);
+    if (cover) {
+      pieces.clear();
+      pieceVerts.clear();
+    }
     // Above every earlier piece it may touch: level with one of its own key
     // (the order among those stays), one higher than any other.
     int depth = 0;
     for (const Piece& p : pieces)
       if (MayOverlap(p.bounds, bounds)) depth = std::max(depth, p.depth + (p.key == key ? 0 : 1));
-    pieces.push_back({key, bounds, depth, pieceVerts.size(), m.verts.size()});
+    pieces.push_back({key, bounds, depth, pieceVerts.size(), m.verts.size(), cover});
     const size_t at = pieceVerts.size();
     pieceVerts.insert(pieceVerts.end(), m.verts.begin(), m.verts.end());
     if (solid)
       for (size_t i = at; i < pieceVerts.size(); ++i) pieceVerts[i].uv = {solid->SolidU(), solid->SolidV()};
+  }
+
+  static bool CoversScreen(const UiMesh& m, const WalkState& s, const Rect& bounds) {
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    if (bounds.xMin() > 0 || bounds.yMin() > 0 || bounds.xMax() < w || bounds.yMax() < h) return false;
+    if (s.clipped && (s.clip.xMin() > 0 || s.clip.yMin() > 0 || s.clip.xMax() < w || s.clip.yMax() < h)) return false;
+    // One axis-aligned quad, every corner opaque, no rounded shape: it paints every pixel it covers.
+    if (m.verts.size() != 4) return false;
+    for (const UiVertex& v : m.verts)
+      if (v.color.a != 255 || v.soft >= 0) return false;
+    const UiVertex* q = m.verts.data();
+    return q[0].pos.x == q[1].pos.x && q[2].pos.x == q[3].pos.x && q[1].pos.y == q[2].pos.y && q[0].pos.y == q[3].pos.y;
   }
 
   // The pieces by depth, then key, else as collected; one batch per run of a key.
@@ -243,12 +267,13 @@ struct CanvasRenderer::Impl {
       const Key& k = keys[p.key];
       if (!batches.empty()) {
         Batch& b = batches.back();
-        if (b.tex == k.tex && b.clipped == k.clipped && (!k.clipped || b.clip == k.clip) && b.firstQuad + b.quads == first) {
+        if (b.tex == k.tex && b.clipped == k.clipped && (!k.clipped || b.clip == k.clip) && b.opaque == p.opaque &&
+            b.firstQuad + b.quads == first) {
           b.quads += count;
           continue;
         }
       }
-      batches.push_back({k.tex, k.clipped, k.clip, first, count});
+      batches.push_back({k.tex, k.clipped, k.clip, first, count, p.opaque});
     }
   }
 
@@ -364,9 +389,12 @@ struct CanvasRenderer::Impl {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
+      // Every fragment opaque: blending would give the source colour itself.
+      if (b.opaque) glDisable(GL_BLEND);
       glBindTexture(GL_TEXTURE_2D, b.tex);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+      if (b.opaque) glEnable(GL_BLEND);
       ++stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);

@@ -31,6 +31,7 @@
 #include "engine/ui/Sparkle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Theme.h"
+#include "gallery/UIGallery.h"
 #include "tests/create/WorkshopRun.h"
 
 namespace createtest {
@@ -411,7 +412,11 @@ class WorkshopWithAnEarlierSlime : public WorkshopRun {
 };
 
 TEST_F(WorkshopWithAnEarlierSlime, ItsGalleryRowShowsItsLabelFromTheStart) {
-  engine::SceneNode* row = Node("AlbumRow _custom_earlier");
+  // The gallery keeps row nodes only for the rows in view: the row is brought there.
+  slimetoy::UIGallery& gallery = *slimetoy::UIGallery::Instance();
+  const int index = gallery.RowIndex(slimetoy::UIGallery::Group::User, "_custom_earlier");
+  engine::SceneNode* row =
+      index < 0 ? nullptr : gallery.ShowRow(slimetoy::UIGallery::Group::User, static_cast<size_t>(index));
   ASSERT_NE(row, nullptr);
   engine::SceneNode* line = slimetoy::CommonUtils::FindDeepChild(row, "SlimeLabel");
   ASSERT_NE(line, nullptr);

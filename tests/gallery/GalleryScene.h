@@ -78,13 +78,31 @@ class GalleryScene : public apptest::GameSceneRun {
     return *UIGallery::Instance();
   }
 
-  // The rows of a tab, top to bottom (rows being destroyed left out).
-  std::vector<engine::SceneNode*> Rows(Group g) {
-    std::vector<engine::SceneNode*> rows;
-    slimetoy::FastScroller* list = Gallery().GroupScroller(g);
-    if (!list) return rows;
-    for (engine::SceneNode* row : list->Node().Children())
-      if (!row->IsDestroyPending()) rows.push_back(row);
+  // A row of a tab by its place in the list: the list keeps nodes only for
+  // the rows in view, so using it scrolls the row into view first, as a
+  // finger would.
+  class RowRef {
+   public:
+    RowRef(UIGallery& gallery, Group g, size_t index) : gallery_(&gallery), group_(g), index_(index) {}
+    engine::SceneNode* get() const {
+      engine::SceneNode* row = gallery_->ShowRow(group_, index_);
+      if (!row) throw std::runtime_error("row " + std::to_string(index_) + " has no node in view");
+      return row;
+    }
+    operator engine::SceneNode*() const { return get(); }
+    engine::SceneNode* operator->() const { return get(); }
+    engine::SceneNode& operator*() const { return *get(); }
+
+   private:
+    UIGallery* gallery_;
+    Group group_;
+    size_t index_;
+  };
+
+  // The rows of a tab, top to bottom.
+  std::vector<RowRef> Rows(Group g) {
+    std::vector<RowRef> rows;
+    for (size_t i = 0; i < Gallery().RowCount(g); ++i) rows.emplace_back(Gallery(), g, i);
     return rows;
   }
   static std::string Number(const engine::SceneNode* row) {
@@ -100,11 +118,10 @@ class GalleryScene : public apptest::GameSceneRun {
   static std::shared_ptr<engine::Texture2D> Icon(const engine::SceneNode* row) {
     return row->Child(0)->GetComponent<engine::ui::RawImage>()->texture;
   }
-  // The row of a slime in a tab, or null.
+  // The row of a slime in a tab, scrolled into view, or null.
   engine::SceneNode* Row(Group g, const std::string& key) {
-    for (engine::SceneNode* row : Rows(g))
-      if (row->Name() == "AlbumRow " + key) return row;
-    return nullptr;
+    const int index = Gallery().RowIndex(g, key);
+    return index < 0 ? nullptr : Gallery().ShowRow(g, static_cast<size_t>(index));
   }
 
   testsupport::TempDir assets;

@@ -3,7 +3,9 @@
 // delete badges, a missing list and missing icons.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/gallery/GalleryScene.h"
@@ -41,7 +44,7 @@ TEST_F(GalleryList, EveryKindOfListLineAndTheUserFolderMakeTheRowsOfBothTabs) {
   engine::Prefs::SetInt("SlimeUnlockedSlime3", 0);
   Gallery().CreateSlimeList();
 
-  const std::vector<engine::SceneNode*> shipped = Rows(Group::Default);
+  const auto shipped = Rows(Group::Default);
   ASSERT_EQ(shipped.size(), 3u);
   EXPECT_EQ(shipped[0]->Name(), "AlbumRow Slime2");
   EXPECT_EQ(shipped[1]->Name(), "AlbumRow ") << "a line of blanks is a row with an empty key";
@@ -56,7 +59,7 @@ TEST_F(GalleryList, EveryKindOfListLineAndTheUserFolderMakeTheRowsOfBothTabs) {
   EXPECT_TRUE(LockShown(shipped[2])) << "only 1 unlocks";
 
   // The header moved Slime4 to the User tab; the user slimes follow, oldest first.
-  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  const auto user = Rows(Group::User);
   ASSERT_EQ(user.size(), 4u);
   const char* names[] = {"Slime4", "_custom_old", "_custom_mid", "_custom_new"};
   for (size_t i = 0; i < user.size(); ++i) {
@@ -104,7 +107,7 @@ TEST_F(GalleryList, UserRowsContinueTheShippedNumbersAndAnEmptyUserTabSaysSo) {
 
   userSlimes = {{"_custom_b", "", 20}, {"_custom_a", "", 20}};  // same age: by name
   Load();
-  const std::vector<engine::SceneNode*> user = Rows(Group::User);
+  const auto user = Rows(Group::User);
   ASSERT_EQ(user.size(), 2u);
   EXPECT_EQ(user[0]->Name(), "AlbumRow _custom_a");
   EXPECT_EQ(Number(user[0]), "41");
@@ -152,30 +155,111 @@ TEST_F(GalleryList, AMissingIconWarnsOnceAndTheRowShowsNoTexture) {
 
 // A part added to the row template after the gallery's own (here a label
 // line under the icon, made by the extension itself) is filled for every row
-// of every later build, with the row's entry and tab.
+// of every later build, with the row's entry and tab. Row nodes exist only
+// for the rows in view, so every row is brought into view, as scrolling
+// through the list does, and each slime is counted once.
 TEST_F(GalleryList, RowExtensionsFillTheBuiltRowsAndEveryRowOfEveryLaterBuild) {
   userSlimes = {{"_custom_mine", "Slime5", 0}};
   Load();
-  std::map<Group, int> calls;
+  std::map<Group, std::set<std::string>> calls;
+  auto scrollThrough = [&] {
+    for (Group g : {Group::Default, Group::User})
+      for (const auto& row : Rows(g)) ASSERT_NE(row.get(), nullptr);
+  };
+  Gallery().Show();
   Gallery().AddRowExtension([&](engine::SceneNode& row, const slimetoy::DataUIElement& entry, Group g) {
     EXPECT_EQ(row.Name(), "AlbumRow " + entry.name);
     engine::SceneNode& label = row.GetScene().CreateNode("Label", &row);
     label.AddComponent<engine::ui::RectTransform>();
     label.AddComponent<engine::ui::Text>().text = entry.name;
-    ++calls[g];
+    calls[g].insert(entry.name);
   });
-  EXPECT_EQ(calls[Group::Default], 40) << "the rows built already get the part at once";
-  EXPECT_EQ(calls[Group::User], 1);
+  EXPECT_FALSE(calls[Group::Default].empty()) << "the rows built already get the part at once";
+  scrollThrough();
+  EXPECT_EQ(calls[Group::Default].size(), 40u);
+  EXPECT_EQ(calls[Group::User].size(), 1u);
   for (int build = 1; build <= 2; ++build) {
     calls.clear();
     Gallery().CreateSlimeList();
-    EXPECT_EQ(calls[Group::Default], 40) << "build " << build;
-    EXPECT_EQ(calls[Group::User], 1) << "build " << build;
+    scrollThrough();
+    EXPECT_EQ(calls[Group::Default].size(), 40u) << "build " << build;
+    EXPECT_EQ(calls[Group::User].size(), 1u) << "build " << build;
   }
   engine::SceneNode* row = Row(Group::User, "_custom_mine");
   ASSERT_EQ(row->ChildCount(), 5u) << "the gallery's three parts, the template's label line, then the added part";
   EXPECT_EQ(row->Child(4)->GetComponent<engine::ui::Text>()->text, "_custom_mine");
   EXPECT_TRUE(DeleteShown(row)) << "the gallery's own parts are untouched";
+}
+
+}  // namespace
+
+namespace {
+
+using gallerytest::Group;
+using GalleryVirtualList = gallerytest::GalleryScene;
+
+// Row nodes of the tab, and decoded icons.
+size_t RowNodes(slimetoy::UIGallery& gallery, Group g) {
+  size_t n = 0;
+  for (engine::SceneNode* row : gallery.GroupScroller(g)->Node().Children()) n += row->IsDestroyPending() ? 0 : 1;
+  return n;
+}
+size_t DecodedIcons(const slimetoy::UIGallery& gallery) {
+  size_t n = 0;
+  for (const auto& [name, icon] : gallery.slimeImages) n += icon ? 1 : 0;
+  return n;
+}
+
+// Many user slimes: nothing is decoded while only playing; opened, the list
+// has nodes and icons only for the rows around the window, the same few
+// nodes show every row as it scrolls (each with its own number, icon and
+// badges), and the icons are decoded at the size they are drawn.
+TEST_F(GalleryVirtualList, NodesAndIconsExistOnlyForTheRowsInViewAndAreReusedWhileScrolling) {
+  for (int i = 0; i < 200; ++i)
+    userSlimes.push_back({"_custom_" + std::to_string(1000 + i), "Slime" + std::to_string(1 + i % 40), 1000 - i});
+  Load();
+  Frames(3);
+  EXPECT_EQ(DecodedIcons(Gallery()), 0u) << "no icon before the gallery is opened";
+  EXPECT_EQ(RowNodes(Gallery(), Group::User), 0u);
+  EXPECT_EQ(Gallery().RowCount(Group::User), 200u);
+
+  Gallery().Show();
+  Gallery().ChangeGroup(Group::User);
+  Frames(2);
+  // The window's rows and a row's height more on either side.
+  const slimetoy::FastScroller& list = *Gallery().GroupScroller(Group::User);
+  const float rowHeight = list.maxItemPos() - list.minItemPos();
+  const float view = engine::ui::CanvasRectOf(*list.Node().Parent()).height;
+  const size_t most = static_cast<size_t>(std::ceil((view + 2 * list.viewMargin) / rowHeight)) + 1;
+  EXPECT_EQ(list.viewMargin, rowHeight);
+  EXPECT_GT(RowNodes(Gallery(), Group::User), 3u);
+  EXPECT_LE(RowNodes(Gallery(), Group::User), most);
+  const auto iconsHeld = [&] { return RowNodes(Gallery(), Group::User) + RowNodes(Gallery(), Group::Default); };
+  EXPECT_LE(DecodedIcons(Gallery()), iconsHeld()) << "both tabs' rows in view";
+
+  const std::shared_ptr<engine::Texture2D> icon = Icon(Row(Group::User, "_custom_1000"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_LE(icon->Width(), 128) << "a 256-pixel icon drawn at 124 pixels is decoded at 128";
+  EXPECT_GE(icon->Width(), 124);
+  // Wanted whole (the delete confirmation's large icon): decoded again at its full 256, the row keeps its own.
+  EXPECT_EQ(Gallery().GetSlimeImage("_custom_1000")->Width(), 256);
+  EXPECT_EQ(Icon(Row(Group::User, "_custom_1000")), icon);
+
+  // Down the list and back: every row shown by the same few nodes.
+  for (size_t i : {size_t{50}, size_t{120}, size_t{199}, size_t{0}}) {
+    engine::SceneNode* row = Rows(Group::User)[i];
+    EXPECT_EQ(row->Name(), "AlbumRow _custom_" + std::to_string(1000 + i));
+    EXPECT_EQ(Number(row), std::to_string(41 + i));
+    EXPECT_TRUE(DeleteShown(row));
+    EXPECT_FALSE(LockShown(row));
+    Frames(1);
+    EXPECT_LE(RowNodes(Gallery(), Group::User), most) << "row " << i;
+    EXPECT_LE(DecodedIcons(Gallery()), iconsHeld() + 1) << "icons let go of (one more held here), row " << i;
+  }
+  // A tap on a reused node opens the slime it shows now.
+  Rows(Group::User)[120]->GetComponent<engine::ui::Button>()->Click();
+  Frames(3);
+  EXPECT_EQ(engine::Prefs::GetString("slimeName", ""), "_custom_1120");
 }
 
 }  // namespace
