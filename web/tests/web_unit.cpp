@@ -15,12 +15,18 @@
 #include <span>
 #include <stdexcept>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/ads/DelayedWorker.h"
 #include "engine/core/Files.h"
 #include "engine/core/Preload.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/PrefsFile.h"
 #include "engine/core/Threads.h"
 #include "engine/platform/web/Page.h"
 
@@ -229,6 +235,63 @@ void AdJobsWithoutThreads() {
   Check(ran == "0+abcd", "WaitIdle on the real clock runs every waiting job at once (" + ran + ")");
 }
 
+// Two tabs on one stored folder: this tab's merge of the stored prefs.json
+// (another tab's writes in it) within the write-back. Files under node.
+void TabsMergeTheStoredPreferences() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("slimetoy-web-prefs-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::Paths::SetUserDataDir(dir.string());
+  engine::Prefs::Unload();
+  // What both tabs loaded.
+  const auto file = [](const std::map<std::string, engine::PrefValue>& v) { return engine::WritePrefsFile(v); };
+  engine::files::WriteAtomic((dir / "prefs.json").string(), file({{"FirstLaunch", 1}, {"desktop.muted", 0}}));
+  engine::page::WatchUserFolder(dir.string());
+  const auto value = [](const std::string& text, const std::string& key) {
+    auto v = engine::ReadPrefsFile(text).values;
+    return v.count(key) ? v[key] : engine::PrefValue(-1);
+  };
+
+  // This tab unlocks; the other has stored its mute meanwhile.
+  engine::Prefs::SetInt("SlimeUnlockedSlime31", 1);
+  std::optional<std::string> put =
+      engine::page::MergeSharedPrefs(file({{"FirstLaunch", 1}, {"desktop.muted", 1}}));
+  Check(put && value(*put, "SlimeUnlockedSlime31") == engine::PrefValue(1) &&
+            value(*put, "desktop.muted") == engine::PrefValue(1),
+        "the stored mute and this tab's unlock are both put");
+  Check(engine::Prefs::GetInt("desktop.muted") == 1, "this tab reads the other's mute from then on");
+  engine::page::SharedPrefsWritten(true);
+
+  // The other tab's mute, known here now, is not taken for a change of this
+  // tab's; turning it off here is one, and written as asked.
+  engine::Prefs::SetString("slimeName", "Slime4");
+  put = engine::page::MergeSharedPrefs(*put);
+  Check(put && value(*put, "desktop.muted") == engine::PrefValue(1) &&
+            value(*put, "slimeName") == engine::PrefValue(std::string("Slime4")),
+        "a later change puts only itself");
+  engine::page::SharedPrefsWritten(true);
+  engine::Prefs::SetInt("desktop.muted", 0);
+  put = engine::page::MergeSharedPrefs(*put);
+  Check(put && value(*put, "desktop.muted") == engine::PrefValue(0), "a deliberate change of a seen key is put");
+  engine::page::SharedPrefsWritten(true);
+  Check(!engine::page::MergeSharedPrefs(*put), "nothing changed: nothing to put");
+
+  // A write that failed leaves what was seen: the next merge applies the change again.
+  engine::Prefs::SetInt("Creation11", 1);
+  const std::string before = *put;
+  put = engine::page::MergeSharedPrefs(before);
+  engine::page::SharedPrefsWritten(false);
+  put = engine::page::MergeSharedPrefs(before);
+  Check(put && value(*put, "Creation11") == engine::PrefValue(1), "a failed write is made again by the next");
+  engine::page::SharedPrefsWritten(true);
+
+  engine::files::SetChangeHook({});
+  engine::Prefs::Unload();
+  engine::Paths::SetUserDataDir("");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main() {
@@ -237,6 +300,7 @@ int main() {
   PixelRatioCap();
   ReadAheadWithoutThreads();
   AdJobsWithoutThreads();
+  TabsMergeTheStoredPreferences();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }
