@@ -51,7 +51,6 @@ namespace {
 
 constexpr const char* kUserDir = "/data";    // IndexedDB's, mounted by the page
 constexpr const char* kAssetDir = "/assets";  // the packaged asset tree
-constexpr const char* kFontDir = "/fonts";
 constexpr const char* kLogPath = "/tmp/slimetoy.log";
 constexpr const char* kMainScene = "GameScene";
 // A share link's fragment: "#s=" and the share string.
@@ -281,8 +280,6 @@ int main() {
   using namespace slimetoy;
   static Web web;
   gWeb = &web;
-  // The interface's faces come with the page (scripts/web.sh packs them).
-  setenv("SLIMETOY_FONT_DIR", kFontDir, 0);
   engine::Paths::SetUserDataDir(kUserDir);
   engine::Paths::SetAssetDir(kAssetDir);
   engine::page::WatchUserFolder(kUserDir);
