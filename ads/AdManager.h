@@ -83,6 +83,9 @@ class AdManager : public engine::Component {
   // Whether the network is reachable through carrier data or a local area network.
   static bool IsInternetConnection();
 
+  // Shows the alert panel ("AlertPanel") with `message` in "AlertMessage"
+  // until its OK is pressed (also for messages that are not the adverts').
+  void ShowAlert(const std::string& message);
   // The alert panel's OK button ("AdManager.CloseAlert"): hides the panel.
   void CloseAlert();
 
@@ -97,7 +100,6 @@ class AdManager : public engine::Component {
   void ApplySettings();
   void RequestRewardBasedVideo();
   void RequestInterstitial();
-  void ShowAlert(const std::string& message);
   // Subscribes `handler` to `event` through the main-thread queue.
   template <class Event, class Handler>
   void Subscribe(Event& event, Handler handler);

@@ -235,7 +235,7 @@ class GameManager : public engine::Component, public SlimeHost {
   // rebuilds the gallery's list. Each call that follows an earlier save
   // takes a name of its own, so no creation ever replaces another's files.
   // A save that fails (a full disk, a read-only data folder) leaves nothing
-  // on disk, says why in a toast and returns false; the count, the gallery
+  // on disk, says why in the alert dialog and returns false; the count, the gallery
   // and the name stay, so the next call tries the same slime again.
   bool InitSlimeAndSave(const std::string& label = {});
   bool TempSaveSlime() { return InitSlimeAndSave(); }
@@ -250,6 +250,9 @@ class GameManager : public engine::Component, public SlimeHost {
   // A save's failure in a few words for the screen ("no space left on
   // device"): the reason at the end of the error's message, without paths.
   static std::string SaveFailureReason(const std::exception& error);
+  // A note about a save the user asked for, in the alert dialog (a toast
+  // when the scene has no ad manager and so no alert).
+  void ShowSaveNote(const std::string& message);
   // A name for a new user slime (DataStorage::CreateUserFname) that no slime
   // or icon file of the user's has yet.
   static std::string NewUserSlimeName();

@@ -158,7 +158,7 @@ engine::FrameTask GameManager::WaitForChangeSlime(int maxWait) {
 bool GameManager::InitSlimeAndSave(const std::string& label) {
   if (!canSave_) {
     engine::log::Warning("The new slime was not saved: the user data folder is read-only");
-    engine::ui::Toast::Show(GetScene(), READ_ONLY_NOTE, SAVE_NOTE_SECONDS);
+    ShowSaveNote(READ_ONLY_NOTE);
     return false;
   }
   // A creation after an earlier one in the same run gets a name of its own
@@ -171,10 +171,8 @@ bool GameManager::InitSlimeAndSave(const std::string& label) {
   } catch (const engine::Error& e) {
     // Nothing of it is on disk: the gallery, the count and the name stay as they were.
     engine::log::Error(std::string("The new slime could not be saved: ") + e.what());
-    engine::ui::Toast::Show(GetScene(),
-                            "Your slime could not be saved (" + SaveFailureReason(e) +
-                                "). It is still here: make some room, then try again.",
-                            SAVE_NOTE_SECONDS);
+    ShowSaveNote("Your slime could not be saved (" + SaveFailureReason(e) +
+                 "). It is still here: make some room, then try again.");
     return false;
   }
   savedCreationName_ = slimeName;
@@ -184,6 +182,16 @@ bool GameManager::InitSlimeAndSave(const std::string& label) {
   if (UIGallery* gallery = Gallery()) gallery->CreateSlimeList();
   engine::log::Info("Saved slime to: " + path);
   return true;
+}
+
+void GameManager::ShowSaveNote(const std::string& message) {
+  // A dialog, not a toast: the done card fills the screen's middle (all of a
+  // landscape screen's height), and the note must stay until it is read.
+  if (AdManager* ads = AdManager::Instance()) {
+    ads->ShowAlert(message);
+  } else {
+    engine::ui::Toast::Show(GetScene(), message, SAVE_NOTE_SECONDS);
+  }
 }
 
 std::string GameManager::SaveFailureReason(const std::exception& error) {

@@ -4,14 +4,20 @@
 // camera clearing the screen) and the play screen's idle frame in the same
 // run; and CreateSlimeList with 40 shipped slimes against 40 shipped and 100
 // user slimes, both as the app rebuilds (icons already decoded) and cold
-// (every icon decoded). Each frame is the scene's steps plus drawing.
+// (every icon decoded). Each frame is the scene's steps plus drawing; the
+// frames also report their time as a multiple of the empty frame's best in
+// the same run ("x_empty").
 // Run from the build folder (the built asset tree beside it):
 //   build/bench/gallery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// and read the "_min" rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameManager.h"
 #include "bench/BenchGameScene.h"
@@ -20,7 +26,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
+#include "engine/gfx/Camera.h"
 #include "engine/platform/MainLoop.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "gallery/UIGallery.h"
 #include "ui/FastScroller.h"
@@ -62,9 +70,46 @@ void Stop(std::unique_ptr<engine::MainLoop>& loop) {
   loop.reset();
 }
 
+double g_emptyFrame = 0;  // seconds, the best empty frame so far
+
+// Times the loop's frames; reports them against the empty frame.
+template <class PerFrame>
+void TimeFrames(benchmark::State& state, PerFrame frame) {
+  int64_t n = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame();
+    ++n;
+  }
+  const double perFrame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(std::max<int64_t>(n, 1));
+  if (g_emptyFrame > 0) state.counters["x_empty"] = perFrame / g_emptyFrame;
+}
+
+void EmptyFrame(benchmark::State& state) {
+  engine::MainLoop loop(benchscene::Headless());
+  engine::SceneManager::Reset();
+  auto& cam = engine::SceneManager::ActiveScene().CreateNode("MainCamera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>();
+  loop.Run(5);
+  int64_t n = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    loop.Frame();
+    ++n;
+  }
+  const double perFrame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(std::max<int64_t>(n, 1));
+  g_emptyFrame = g_emptyFrame > 0 ? std::min(g_emptyFrame, perFrame) : perFrame;
+  engine::SceneManager::Reset();
+}
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 void PlayScreenFrame(benchmark::State& state) {
   auto loop = StartGameScene(0);
-  for (auto _ : state) loop->Frame();
+  TimeFrames(state, [&] { loop->Frame(); });
   Stop(loop);
 }
 
@@ -80,15 +125,16 @@ void GalleryFrame(benchmark::State& state, int userSlimes, UIGallery::Group grou
   auto& content = *list.Node().GetComponent<engine::ui::RectTransform>();
   const float range = content.rect().height - engine::ui::CanvasRectOf(*list.Node().Parent()).height;
   float step = 23;
-  for (auto _ : state) {
+  TimeFrames(state, [&] {
     if (scrolling) {
       float y = content.anchoredPosition.y + step;
       if (y > range || y < 0) step = -step, y += 2 * step;
       content.anchoredPosition.y = y;
     }
     loop->Frame();
-  }
+  });
   state.counters["rows"] = static_cast<double>(list.Node().ChildCount());
+  state.counters["ui_draws"] = loop->Canvas().LastStats().drawCalls;
   Stop(loop);
 }
 
@@ -113,17 +159,20 @@ void CreateSlimeList(benchmark::State& state, int userSlimes, bool cold) {
 
 }  // namespace
 
-BENCHMARK(benchscene::EmptySceneFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(PlayScreenFrame)->Name("Frame/PlayScreen_idle")->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptyFrame)->Name("Frame/EmptyScene_baseline")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+BENCHMARK(PlayScreenFrame)->Name("Frame/PlayScreen_idle")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, rest, 0, UIGallery::Group::Default, false)
     ->Name("Frame/Gallery_40_atRest")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, scrolling, 0, UIGallery::Group::Default, true)
     ->Name("Frame/Gallery_40_scrolling")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(GalleryFrame, user, 100, UIGallery::Group::User, true)
     ->Name("Frame/Gallery_100user_scrolling")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 BENCHMARK_CAPTURE(CreateSlimeList, shipped, 0, false)
     ->Name("CreateSlimeList/40shipped_baseline")
     ->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 // 540 x 960 through EGL: GameManager::ChangeSlime to Slime4 (its file read
 // and decoded, the record applied, the surface rebuilt, its two decoration
 // sets created), against one simulation step of the same slime at rest in
-// the same run, so the change reads as a number of steps.
+// the same run, so the change reads as a number of steps. ChangeSlime/
+// Slime1_Slime4 changes back and forth (the time is per change), so nothing
+// of the slime before can be kept: the other's textures, their HSV values.
 // Run from the build folder (the built asset tree beside it):
 //   build/bench/shell_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
@@ -55,9 +57,22 @@ void BM_ChangeToSlime4(benchmark::State& state) {
       static_cast<double>(scene.gm().SlimeChildren.Get() ? scene.gm().SlimeChildren.Get()->ChildCount() : 0);
 }
 
+void BM_ChangeAlternating(benchmark::State& state) {
+  Slime4Scene scene;
+  const slimetoy::DataUIElement slimes[2] = {scene.gm().ResolveSlime("Slime1"), scene.gm().ResolveSlime("Slime4")};
+  int64_t n = 0;
+  for (auto _ : state) {
+    scene.gm().ChangeSlime(slimes[n++ % 2]);
+    state.PauseTiming();
+    scene.loop->Frame();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SimulationStep)->Name("SimulationStep_baseline")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeToSlime4)->Name("ChangeSlime/Slime4")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangeAlternating)->Name("ChangeSlime/Slime1_Slime4")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

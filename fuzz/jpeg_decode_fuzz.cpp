@@ -20,6 +20,13 @@ void CheckFitted(std::span<const uint8_t> data) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The header alone (what a scene load reads ahead) gives the size a decode gives.
+  int w = -1, h = -1;
+  try {
+    engine::ImageCodec::ReadSize(std::span<const uint8_t>(data, size), w, h);
+  } catch (const engine::FormatError&) {
+    w = h = -1;
+  }
   engine::Texture2D tex(1, 1, false);
   try {
     engine::ImageCodec::DecodeJpegInto(std::span<const uint8_t>(data, size), tex);
@@ -28,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckFitted(std::span<const uint8_t>(data, size));
+  if (tex.Width() != w || tex.Height() != h) std::abort();
   auto again = engine::ImageCodec::DecodeJpeg(engine::ImageCodec::EncodeJpeg(tex));
   if (again->Width() != tex.Width() || again->Height() != tex.Height()) std::abort();
   return 0;

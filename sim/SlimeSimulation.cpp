@@ -20,6 +20,7 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/input/FingerInput.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "sim/TextureTint.h"
 #include "util/CommonUtils.h"
 
 namespace slimetoy {
@@ -541,8 +542,16 @@ void SlimeSimulation::TouchPass(Vec2& soundTarget) {
     // Clamped as a float: a runaway motion must not overflow the conversion to int.
     const int steps = static_cast<int>(mathf::Clamp(std::ceil(moved / 0.4f), 1.0f, 5.0f));
     MeasureRows();
-    for (int s = 0; s < steps; ++s)
-      SweepSubStep(*finger, Vec3::Lerp(last, cur, static_cast<float>(s) / static_cast<float>(steps)), motion);
+    for (int s = 0; s + 1 < steps; ++s)
+      SweepSubStep<false>(*finger, Vec3::Lerp(last, cur, static_cast<float>(s) / static_cast<float>(steps)), motion);
+    // A standing bubble's centre that pops in the last sub-step keeps the
+    // position an earlier sub-step gave it: every earlier visit of a centre
+    // that did not pop it was the out-of-reach copy of its prevPos.
+    if (steps > 1)
+      for (size_t k = 0; k < vecData.size(); ++k)
+        if (vecData[k].childBubbles) newPos[k] = prevPos[k];
+    SweepSubStep<true>(*finger, Vec3::Lerp(last, cur, static_cast<float>(steps - 1) / static_cast<float>(steps)),
+                       motion);
     soundTarget = {cur.x, cur.y};
   }
 }
@@ -561,6 +570,7 @@ void SlimeSimulation::MeasureRows() {
   }
 }
 
+template <bool kLast>
 void SlimeSimulation::SweepSubStep(const engine::Finger& finger, const Vec3& fp, const Vec3& motion) {
   const int rowFirst = 1, rowLast = ymax - 2, colFirst = 1, colLast = xmax - 2;
   const bool rowsDown = motion.y > 0, colsDown = motion.x > 0;
@@ -572,6 +582,7 @@ void SlimeSimulation::SweepSubStep(const engine::Finger& finger, const Vec3& fp,
     const int row = rowsDown ? rowLast - ri : rowFirst + ri;
     const Vec2 span = rowSpanY_[static_cast<size_t>(row)];
     if (span.x - fp.y > farAway || fp.y - span.y > farAway) {
+      if (!kLast) continue;
       const size_t first = static_cast<size_t>(vi(colFirst, row)), end = static_cast<size_t>(vi(colLast, row)) + 1;
       std::copy(prevPos.begin() + static_cast<std::ptrdiff_t>(first), prevPos.begin() + static_cast<std::ptrdiff_t>(end),
                 newPos.begin() + static_cast<std::ptrdiff_t>(first));
@@ -584,22 +595,23 @@ void SlimeSimulation::SweepSubStep(const engine::Finger& finger, const Vec3& fp,
       // Far outside the finger's reach: the copy CalculateFingerTouch would
       // make, without working out the exact reach.
       if (std::fabs(pos.x - fp.x) > farAway || std::fabs(pos.y - fp.y) > farAway) {
-        newPos[static_cast<size_t>(i)] = pos;
+        if (kLast) newPos[static_cast<size_t>(i)] = pos;
         continue;
       }
-      CalculateFingerTouch(finger, i, prevPos[static_cast<size_t>(i)], fp, motion);
+      CalculateFingerTouch<kLast>(finger, i, prevPos[static_cast<size_t>(i)], fp, motion);
     }
   }
 }
 
+template <bool kLast>
 void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, Vec3& pos, const Vec3& fingerPos,
-                                       const Vec3& fingerDistance) {
+                                           const Vec3& fingerDistance) {
   const size_t k = static_cast<size_t>(i);
   // Reach: 1.4 radii. Written so that a zero or NaN radius reaches nothing.
   const float dx = pos.x - fingerPos.x, dy = pos.y - fingerPos.y;
   const float r2 = (dx * dx + dy * dy) / (eff_.fingerRadius * eff_.fingerRadius * 1.4f * 1.4f);
   if (!(r2 <= 1)) {
-    newPos[k] = prevPos[k];
+    if (kLast) newPos[k] = prevPos[k];
     return;
   }
 
@@ -611,11 +623,11 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   // Lifting: kick the released vertices (stickiness throws them toward the
   // viewer, a poke upward).
   if (finger.Up()) {
-    newPos[k] = prevPos[k];
+    if (kLast) newPos[k] = prevPos[k];
     if (w > 0.25f) {
       float stick = eff_.materialStickiness;
       float poke = 0;
-      const float z = newPos[k].z;
+      const float z = prevPos[k].z;
       if (z > 0) {
         if (w > 0.7f && eff_.pokeEffect > 0.01f) {
           poke = eff_.pokeEffect * z * 0.05f;
@@ -644,12 +656,13 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
 
   // Bubbles cannot be dragged.
   if (v.isBubble) {
-    newPos[k] = prevPos[k];
+    if (kLast) newPos[k] = prevPos[k];
     return;
   }
 
   // Pin what the finger holds: the physics leaves it to the finger this step.
   v.isCurrentlyFixed = v.isPermanentlyFixed || (w > 0.25f && parameters.isFixedDuringSwipe);
+  if (!kLast) return;  // the last sub-step places the vertex
 
   // The six neighbours of the triangles around the vertex.
   const Vec3& R = prevPos[k + 1];
@@ -699,6 +712,11 @@ void SlimeSimulation::CalculateFingerTouch(const engine::Finger& finger, int i, 
   // The vertex's new place, within the surface's bound.
   newPos[k] = {Bound(c.x), Bound(c.y), Bound(c.z)};
 }
+
+template void SlimeSimulation::SweepSubStep<true>(const engine::Finger&, const Vec3&, const Vec3&);
+template void SlimeSimulation::SweepSubStep<false>(const engine::Finger&, const Vec3&, const Vec3&);
+template void SlimeSimulation::CalculateFingerTouch<true>(const engine::Finger&, int, Vec3&, const Vec3&, const Vec3&);
+template void SlimeSimulation::CalculateFingerTouch<false>(const engine::Finger&, int, Vec3&, const Vec3&, const Vec3&);
 
 // --- Fold protection -------------------------------------------------------------
 
@@ -829,18 +847,6 @@ TintShifts ShiftsOf(Rgba color) {
   return {H, 2 * S - 1, 2 * V - 1};
 }
 
-// One captured pixel through the tint: hue turned by d (unless hue is -1),
-// saturation and value shifted (unless 0), alpha 1.
-Rgba TintPixel(const std::array<float, 3>& hsv, float d, float hue, float saturation, float value) {
-  float h = hsv[0], s = hsv[1], v = hsv[2];
-  if (hue != -1) h = std::fmod(d + h, 1.0f);
-  if (saturation != 0) s = mathf::Clamp(s + saturation, 0.0f, 1.0f);
-  if (value != 0) v = mathf::Clamp(v + value, 0.0f, 1.0f);
-  Rgba rgb = engine::HsvToRgb(h, s, v);
-  rgb.a = 1;
-  return rgb;
-}
-
 // The hue turn that brings the texture's mean hue to `hue`, in [0, 1].
 float HueTurn(float hue, float textureHue) {
   float d = hue - textureHue;
@@ -855,17 +861,31 @@ void SlimeSimulation::CaptureTexture() {
   std::shared_ptr<engine::Material> mat = FirstMaterial(Node());
   std::shared_ptr<engine::Texture2D> tex = mat ? mat->MainTexture() : nullptr;
   if (!tex) return;
-  reusablePixels = CommonUtils::TextureToReadable(*tex)->GetPixels();
-  defaultHSVs = GetPixelHSVs(reusablePixels);
+  // One readable copy (made from the pixels the engine holds) serves as the
+  // working pixels and as the texture the material shows from now on. The
+  // source stays referenced until the next capture, so that the resource
+  // store keeps it while this slime is shown: applying it again finds it
+  // there instead of decoding its file anew.
+  // The same source as the last capture (its pixels unchanged) has the same
+  // HSV values and average hue: they are kept, not worked out again.
   std::shared_ptr<engine::Texture2D> readable = CommonUtils::TextureToReadable(*tex);
+  reusablePixels = readable->GetPixels();
+  const bool same = tex == capturedSource_ && tex->Version() == capturedVersion_ &&
+                    defaultHSVs.size() == reusablePixels.size();
+  if (!same) {
+    defaultHSVs = GetPixelHSVs(reusablePixels);
+    capturedHue_ = GetAverageHue(reusablePixels);
+  }
   mat->SetMainTexture(readable);
-  defaultTextureHue = currentTextureHue = GetAverageHue(readable->GetPixels());
+  capturedVersion_ = tex->Version();
+  capturedSource_ = std::move(tex);
+  defaultTextureHue = currentTextureHue = capturedHue_;
   if (parameters.overrideTextureHue) ChangeTextureHueSaturation(parameters.textureOverrideColor);
 }
 
 std::vector<std::array<float, 3>> SlimeSimulation::GetPixelHSVs(const std::vector<Rgba>& pixels) {
   std::vector<std::array<float, 3>> out(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) engine::RgbToHsv(pixels[i], out[i][0], out[i][1], out[i][2]);
+  tint::PixelsToHsv(pixels.data(), out.data(), pixels.size());
   return out;
 }
 
@@ -915,7 +935,7 @@ void SlimeSimulation::ChangeArrayHueSaturation(std::vector<Rgba>& pixels, float 
   const size_t count = pixels.size();
   const size_t side = static_cast<size_t>(std::sqrt(static_cast<float>(count)));
   if (side * side != count) throw engine::ArgumentError("Invalid texture size: " + std::to_string(count));
-  for (size_t c = 0; c < count; ++c) pixels[c] = TintPixel(defaultHSVs[c], d, hue, saturation, value);
+  tint::TintPixels(defaultHSVs.data(), pixels.data(), count, d, hue, saturation, value);
 }
 
 Rgba SlimeSimulation::TintedTextureMean(Rgba tint) const {
@@ -928,7 +948,7 @@ Rgba SlimeSimulation::TintedTextureMean(Rgba tint) const {
   double r = 0, g = 0, b = 0;
   size_t n = 0;
   for (size_t c = 0; c < count; c += stride, ++n) {
-    const Rgba p = TintPixel(defaultHSVs[c], d, shifts.hue, shifts.saturation, shifts.value);
+    const Rgba p = tint::TintOne(defaultHSVs[c], d, shifts.hue, shifts.saturation, shifts.value);
     r += p.r;
     g += p.g;
     b += p.b;

@@ -50,6 +50,7 @@ class Camera;
 class Light;
 class Mesh;
 class SceneNode;
+class Texture2D;
 }  // namespace engine
 
 namespace slimetoy {
@@ -222,8 +223,13 @@ class SlimeSimulation : public engine::Component, public Slime {
   // One sub-step of a finger at fp: CalculateFingerTouch over the interior
   // vertices in the order the motion asks for, vertices far out of reach only
   // copied (rows measured by MeasureRows after the finger's swap).
+  // kLast false, for the sub-steps before a finger's last: the last one
+  // rewrites every interior position from prevPos, so these only do what
+  // outlasts them (pins, lift kicks, bubble pops) and write no positions.
   void MeasureRows();
+  template <bool kLast = true>
   void SweepSubStep(const engine::Finger& finger, const engine::Vec3& fp, const engine::Vec3& motion);
+  template <bool kLast = true>
   void CalculateFingerTouch(const engine::Finger& finger, int i, engine::Vec3& pos, const engine::Vec3& fingerPos,
                             const engine::Vec3& fingerDistance);
   void ApplyMaterialStretch(int i);  // the spring pass as written; the step runs springSolver_
@@ -253,6 +259,9 @@ class SlimeSimulation : public engine::Component, public Slime {
   std::vector<int> springOrder_;               // vertices from the centre outward
 
   SpringSolver springSolver_;                 // the spring pass, scheduled
+  std::shared_ptr<engine::Texture2D> capturedSource_;  // the texture the last capture read
+  uint64_t capturedVersion_ = 0;                       // ... at this version of its pixels
+  float capturedHue_ = 0;                              // ... with this average hue
   std::vector<engine::Vec3> normals_;          // scratch for the corrected normals
   std::vector<engine::Finger*> workingFingers_;
   std::vector<engine::Vec2> rowSpanY_;         // touch pass scratch: lowest and highest y per row

@@ -182,14 +182,16 @@ void RelaxPlain(const std::vector<SpringSolver::Group>& groups, SpringSolver::No
 }  // namespace
 
 void SpringSolver::Build(const std::vector<VectorData>& vecData, std::span<const int> order) {
-  struct Written {
-    int a, b;
-    float restDistance, strength;
-  };
   std::vector<Written> written;
+  written.reserve(springCount_);
   for (int i : order)
     for (const Constraint& c : vecData[static_cast<size_t>(i)].constraints)
       if (c.isActive) written.push_back({i, c.i, c.restDistance, c.strength});  // inactive: skipped by the pass
+#if SLIMETOY_SPRING_SIMD
+  wide = __builtin_cpu_supports("avx");
+#endif
+  // The same springs as the last Build (every slime of the same grid): its groups stand.
+  if (written == written_ && nodes_.size() == vecData.size() + 2) return;
   const size_t m = written.size();
   springCount_ = m;
 
@@ -253,9 +255,7 @@ void SpringSolver::Build(const std::vector<VectorData>& vecData, std::span<const
   nodes_[vecData.size() + 1].f[0] = 1;
   for (size_t k = vecData.size(); k < nodes_.size(); ++k) nodes_[k].f[7] = -1;
   flags_.assign(vecData.size() + 2, kFixed);
-#if SLIMETOY_SPRING_SIMD
-  wide = __builtin_cpu_supports("avx");
-#endif
+  written_ = std::move(written);
 }
 
 void SpringSolver::Relax(std::span<Vec3> pos, std::vector<VectorData>& vecData, float physicsStrength,

@@ -30,7 +30,8 @@ class SpringSolver {
   // Schedules the active springs of `vecData`, visited vertex by vertex in
   // `order` (each vertex's springs in list order). The springs are taken as
   // they are now: rest lengths, strengths and isActive are fixed from one
-  // Init of the surface to the next.
+  // Init of the surface to the next. The same springs as the last time keep
+  // the schedule made then (only the list is compared).
   void Build(const std::vector<VectorData>& vecData, std::span<const int> order);
 
   // One pass over `pos` and the velocities in `vecData`, with the gain
@@ -60,6 +61,13 @@ class SpringSolver {
   };
 
  private:
+  // One spring as the written pass meets it.
+  struct Written {
+    int a, b;
+    float restDistance, strength;
+    bool operator==(const Written&) const = default;
+  };
+  std::vector<Written> written_;  // the springs of the last Build
   std::vector<Group> groups_;   // in pass order
   std::vector<Node> nodes_;     // the surface's vertices, then the two spare ones
   std::vector<uint8_t> flags_;  // fixed / bubble per node during a pass

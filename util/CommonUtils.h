@@ -168,7 +168,9 @@ class CommonUtils {
   static std::shared_ptr<engine::Texture2D> RenderToTexture(engine::Camera& camera, int width, int height,
                                                             const std::vector<std::string>* layerNames = nullptr,
                                                             std::shared_ptr<engine::Texture2D> resTx = nullptr);
-  // A new texture with the same pixels and name whose pixels can be read.
+  // A new texture with the same pixels and name whose pixels can be read:
+  // copied from the pixels the engine holds, or read back from the GPU for a
+  // texture that gave them up after its upload (releasePixelsOnUpload).
   static std::shared_ptr<engine::Texture2D> TextureToReadable(const engine::Texture2D& texture);
 
   // --- Random --------------------------------------------------------------

@@ -81,12 +81,16 @@ std::shared_ptr<engine::Texture2D> CommonUtils::TextureToReadable(const engine::
   auto out = std::make_shared<engine::Texture2D>(texture.Width(), texture.Height(), true);
   out->name = texture.name;
   engine::Renderer* renderer = engine::Renderer::Current();
-  if (!renderer) {
-    // Without GL the engine still holds the pixels: copy them directly.
+  if (texture.HasPixelData()) {
+    // The engine still holds the pixels: copy them, no round trip through the GPU.
     out->MutablePixels32() = texture.PixelData();
     out->Apply();
     return out;
   }
+  // Released after its upload: the GPU has the only copy.
+  if (!renderer)
+    throw engine::InvalidOperationError("Texture '" + texture.name +
+                                        "' gave up its pixels to the GPU, and there is no renderer to read them back");
   auto target = std::make_shared<engine::RenderTexture>(texture.Width(), texture.Height(), 0);
   renderer->Blit(texture, target);
   ActiveTargetScope active(target);

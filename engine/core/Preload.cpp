@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -120,6 +121,7 @@ struct Preload::Job::State {
   std::atomic<uint64_t> finished{0};  // weight of the files read and decoded
   mutable std::mutex mutex;
   std::vector<std::string> files;     // read so far
+  std::condition_variable finished_;  // notified (under mutex) when done
   std::mutex waitMutex;
   std::thread worker;
   // The walk, kept between slices when there is no worker thread.
@@ -183,7 +185,13 @@ void RunJob(Preload::Job::State& st, JobClock::time_point until = JobClock::time
         }
     }
   }
-  if (queue.empty() || st.stop) st.done = true;
+  if (queue.empty() || st.stop) {
+    {
+      std::lock_guard<std::mutex> lock(st.mutex);
+      st.done = true;
+    }
+    st.finished_.notify_all();
+  }
 }
 
 // Without a worker a job reads for this long per Advance (a frame of the
@@ -290,6 +298,19 @@ void Preload::Job::Advance() {
     RunJob(*state_, JobClock::now() + std::chrono::duration_cast<JobClock::duration>(
                                          std::chrono::duration<double>(kSliceSeconds)));
   }
+}
+
+bool Preload::Job::WaitUntil(std::chrono::steady_clock::time_point until) {
+  if constexpr (!kWorkerThreads) {
+    // Nobody else reads: the wait is spent reading.
+    if (!state_->done) {
+      std::lock_guard<std::mutex> lock(state_->waitMutex);
+      RunJob(*state_, until);
+    }
+    return state_->done;
+  }
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  return state_->finished_.wait_until(lock, until, [this] { return state_->done.load(); });
 }
 
 std::vector<std::string> Preload::Job::Files() const {

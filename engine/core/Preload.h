@@ -16,6 +16,7 @@
 // JSON kinds are built in). Thread-safe.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,8 @@ class Preload::Job {
   // Without worker threads (the browser build) the files are read here, a
   // slice of a frame's time per call; with a worker it does nothing.
   void Advance();
+  // Blocks until the worker has finished or `until` has come; returns Done().
+  bool WaitUntil(std::chrono::steady_clock::time_point until);
   // Full paths of the files read so far, in the order read.
   std::vector<std::string> Files() const;
 

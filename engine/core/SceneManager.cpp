@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Errors.h"
@@ -215,6 +216,26 @@ void SceneManager::Tick() {
     load->done_ = true;
     s.clearPreload = true;
   }
+}
+
+bool SceneManager::LoadNeedsFrames() {
+  const State& s = S();
+  if (s.pending || s.clearPreload) return true;  // a change to make, or a new scene's first frame to come
+  if (s.loads.empty()) return false;
+  const AsyncLoad& front = s.loads.front();
+  // Not started, or built and waiting for its activation (the program
+  // allows it in its next frame): the next Tick moves it on.
+  if (!front.started || front.scene) return true;
+  return !front.job || front.job->Done();
+}
+
+void SceneManager::SleepUntil(std::chrono::steady_clock::time_point until) {
+  State& s = S();
+  if (!s.loads.empty() && s.loads.front().job) {
+    s.loads.front().job->WaitUntil(until);
+    return;
+  }
+  std::this_thread::sleep_until(until);
 }
 
 void SceneManager::Reset() {

@@ -8,6 +8,7 @@
 // and Tick() carries out what LoadScene / LoadSceneAsync asked for.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,16 @@ class SceneManager {
   // LoadScene, then advances the oldest LoadSceneAsync by one step. Read-ahead
   // entries nobody took are dropped at the Tick after the new scene's first frame.
   static void Tick();
+
+  // Whether the next Tick carries a scene change forward without waiting for
+  // a worker (a LoadScene, a background load to start, to build, or built
+  // and waiting for its activation, or the first frame of the scene just
+  // activated): the main loop then runs its frames without pacing, so the
+  // change takes its steps back to back.
+  static bool LoadNeedsFrames();
+  // Sleeps until `until`, or until the worker of the running background load
+  // finishes, whichever comes first (the main loop's wait between frames).
+  static void SleepUntil(std::chrono::steady_clock::time_point until);
 
   // Destroys the active scene (its components see OnDisable/OnDestroy; kept
   // nodes too) and any scene being loaded; leaves an empty list and a fresh empty active scene.

@@ -17,7 +17,7 @@ class Time {
   static void SetTimeScale(float scale);
 
   // What the app asks of the main loop (honoured by the platform layer).
-  static int TargetFrameRate();   // frames per second; <= 0 means as fast as possible
+  static int TargetFrameRate();   // frames per second; <= 0: the display's (a window's main loop)
   static void SetTargetFrameRate(int fps);
   static int VSyncCount();        // 0 = off, 1 = every vertical blank
   static void SetVSyncCount(int count);

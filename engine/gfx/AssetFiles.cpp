@@ -34,13 +34,21 @@ std::shared_ptr<Texture2D> ResolveTexture(const std::string& ref) {
 
 // Import settings of a texture, from PATH.texture.json beside the image:
 // {"wrapMode": "Repeat" | "Clamp" | "Mirror", "filterMode": "Point" |
-// "Bilinear" | "Trilinear"}. Absent file or member: the default.
+// "Bilinear" | "Trilinear", "readable": true | false}. Absent file or member:
+// the default. A texture that is not readable (the default) gives up its CPU
+// copy once it has been uploaded for drawing.
 void ApplyTextureSettings(const std::string& imageFile, Texture2D& tex) {
+  tex.releasePixelsOnUpload = true;
   std::string file = imageFile.substr(0, imageFile.rfind('.')) + ".texture.json";
   if (!files::Exists(file)) return;
   Json j = Resources::ReadJson(file, files::FileName(file));
   if (!j.is_object()) throw FormatError(file + ": expected an object");
   for (const auto& [key, value] : j.items()) {
+    if (key == "readable") {
+      if (!value.is_boolean()) throw FormatError(file + ": readable: expected true or false");
+      tex.releasePixelsOnUpload = !value.get<bool>();
+      continue;
+    }
     const std::string v = json::ToString(value, key);
     if (key == "wrapMode" && v == "Repeat") tex.wrapMode = TextureWrapMode::Repeat;
     else if (key == "wrapMode" && v == "Clamp") tex.wrapMode = TextureWrapMode::Clamp;
@@ -207,8 +215,10 @@ template <>
 std::shared_ptr<Texture2D> Resources::Load<Texture2D>(std::string_view path) {
   if (!CheckPath(path)) return nullptr;
   auto read = [](const std::string& file, std::string name) {
-    std::shared_ptr<Texture2D> tex = Preload::Take<Texture2D>(file);  // decoded by a background scene load
-    if (!tex) {
+    std::shared_ptr<Texture2D> tex = Preload::Take<Texture2D>(file);  // read by a background scene load
+    if (tex) {
+      tex->StartDecoding();  // beside the rest of the scene's building
+    } else {
       tex = std::make_shared<Texture2D>(1, 1, true);
       ImageCodec::DecodeInto(files::ReadBytes(file), *tex, kMaxTexturePixels);
     }

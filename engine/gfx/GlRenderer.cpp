@@ -454,6 +454,12 @@ GlRenderer::GlRenderer(GlContext& context) : context_(context) {
   impl_->context = &context;
   impl_->hasWindow = context.HasDefaultFramebuffer();
   if (!Renderer::Current()) Renderer::SetCurrent(this);
+  // The interface draws through this cache too, so a texture is uploaded
+  // once and a drawn-only one may give up its CPU copy after that upload.
+  if (!gl::TextureCache::Shared()) {
+    impl_->textures.releasePixels = true;
+    gl::TextureCache::SetShared(&impl_->textures);
+  }
 }
 
 GlRenderer::~GlRenderer() {
@@ -462,6 +468,7 @@ GlRenderer::~GlRenderer() {
   } catch (const std::exception& e) {
     log::Error(std::string("GL context lost before its renderer: ") + e.what());
   }
+  if (gl::TextureCache::Shared() == &impl_->textures) gl::TextureCache::SetShared(nullptr);
   impl_.reset();
 }
 
@@ -496,14 +503,33 @@ void GlRenderer::Blit(const Texture2D& source, const std::shared_ptr<RenderTextu
   // Target first: making its GL objects rebinds textures.
   int w = 0, h = 0;
   impl_->Bind(target, w, h);
-  // A one-off upload: the source need not be shared or cached.
-  gl::Texture tex = gl::Texture::Create();
+  // A one-off upload of the pixels the texture holds (the source need not be
+  // shared or cached); one that gave them up is drawn from its GL copy.
+  gl::Texture tex;
+  GLuint name = 0;
+  if (source.HasPixelData()) {
+    tex = gl::Texture::Create();
+    name = tex.Get();
+  } else {
+    name = impl_->textures.Find(source.Id());
+    if (!name)
+      throw InvalidOperationError("Texture '" + source.name + "' holds no pixels: neither on the CPU nor uploaded");
+  }
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, tex.Get());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width(), source.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               source.PixelData().data());
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (source.HasPixelData()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width(), source.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 source.PixelData().data());
+  }
   const bool same = source.Width() == target->Width() && source.Height() == target->Height();
+  GLint kept[4] = {};
+  if (!tex.Get()) {  // the cached copy's sampling, put back after the draw
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept[0]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &kept[1]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &kept[2]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &kept[3]);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, same ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, same ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -521,6 +547,12 @@ void GlRenderer::Blit(const Texture2D& source, const std::shared_ptr<RenderTextu
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glUseProgram(0);
+  if (!tex.Get()) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kept[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kept[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kept[3]);
+  }
 }
 
 void GlRenderer::ReadPixels(Texture2D& dst, int x, int y, int w, int h, int dx, int dy) {
@@ -565,6 +597,8 @@ std::shared_ptr<Texture2D> GlRenderer::CaptureScreen() {
 
 void GlRenderer::SetOverlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }
 const RenderStats& GlRenderer::LastStats() const { return impl_->stats; }
+gl::TextureCache& GlRenderer::Textures() { return impl_->textures; }
+
 size_t GlRenderer::CachedObjectCount() const {
   return impl_->meshes.size() + impl_->textures.Size() + impl_->targets.size();
 }

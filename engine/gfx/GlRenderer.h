@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace gl {
+class TextureCache;
+}
+
 class GlRenderer : public Renderer {
  public:
   explicit GlRenderer(GlContext& context);
@@ -31,6 +35,9 @@ class GlRenderer : public Renderer {
   void BindScreen();
   // Cached GPU objects alive (meshes, textures, render targets), for leak checks.
   size_t CachedObjectCount() const;
+  // The GL copies of the textures this renderer draws (an interface drawn
+  // over its frames uses them too).
+  gl::TextureCache& Textures();
 
  private:
   struct Impl;

@@ -1,13 +1,17 @@
 // TextureCache: the GL copies of Texture2D pixels, one per texture, made on
 // first use, uploaded again when the pixels change (the texture's version)
-// and forgotten once the texture is gone. The mesh renderer and the
-// interface each keep one. Needs the context that made them to be current.
+// and forgotten once the texture is gone. The mesh renderer keeps one; the
+// interface draws with the cache of the renderer it is attached to, else with
+// the shared one (the first renderer's) when there is one, else with its own,
+// so a texture is uploaded once whoever draws it first. Needs the context
+// that made them to be current.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gfx/GlObjects.h"
 #include "engine/gfx/Texture2D.h"
@@ -23,6 +27,16 @@ class TextureCache {
   // Forgets the copies of textures that no longer exist.
   void Purge();
   size_t Size() const { return entries_.size(); }
+  // The GL name of the copy of texture `id`, or 0 when there is none.
+  GLuint Find(uint64_t id) const;
+
+  // After uploading a texture marked releasePixelsOnUpload, free its CPU
+  // copy (only the shared cache does: nothing else may need to upload it).
+  bool releasePixels = false;
+
+  // The cache of the renderer alive now (null when none): set and cleared by it.
+  static TextureCache* Shared();
+  static void SetShared(TextureCache* cache);
 
  private:
   struct Entry {
@@ -36,6 +50,7 @@ class TextureCache {
     bool paramsSet = false;
   };
   std::unordered_map<uint64_t, Entry> entries_;
+  std::vector<Rgba32> mipScratch_[2];  // mip levels being made (kept: no allocation per upload)
 };
 
 }  // namespace engine::gl

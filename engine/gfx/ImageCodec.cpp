@@ -39,6 +39,8 @@ void StoreFlipped(const std::vector<uint8_t>& topDown, int w, int h, Texture2D& 
 }
 
 std::vector<uint8_t> TopDownRgba(const Texture2D& tex) {
+  if (!tex.HasPixelData())
+    throw InvalidOperationError("Texture '" + tex.name + "' no longer holds its pixels (released after upload)");
   const int w = tex.Width(), h = tex.Height();
   const auto& px = tex.PixelData();
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
@@ -88,6 +90,101 @@ void CheckPngChunks(std::span<const uint8_t> d) {
   }
 }
 
+// Reads a PNG's header into `image` (freed again on failure; else the caller
+// frees it): its chunks within the data, its size within the limit.
+void BeginPng(std::span<const uint8_t> data, png_image& image, uint64_t maxPixels) {
+  CheckPngChunks(data);
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    std::string why = image.message;
+    png_image_free(&image);
+    throw FormatError("Cannot read PNG image: " + why);
+  }
+  try {
+    CheckLimit(image.width, image.height, maxPixels, "PNG");
+  } catch (...) {
+    png_image_free(&image);
+    throw;
+  }
+}
+
+// Reads a JPEG's size and, with `pixels`, its RGBA rows (top row first) when
+// the size is within the limit: at full size, or with `maxSide` > 0 at the
+// largest of libjpeg's eighths that fits it (else the smallest), its size
+// then in outWidth/outHeight. FormatError for damaged data.
+void ReadJpeg(std::span<const uint8_t> data, uint64_t maxPixels, std::vector<uint8_t>* pixels, uint64_t& width,
+              uint64_t& height, int maxSide = 0, uint64_t* outWidth = nullptr, uint64_t* outHeight = nullptr) {
+  // Whatever changes between setjmp and a jump lives behind this pointer,
+  // so its value is defined after the jump and no destructor is skipped.
+  struct State {
+    jpeg_decompress_struct info;
+    JpegError err;
+    std::vector<uint8_t> pixels;
+    uint64_t width = 0, height = 0;
+    uint64_t outWidth = 0, outHeight = 0;
+  };
+  auto st = std::make_unique<State>();
+  st->info.err = jpeg_std_error(&st->err.mgr);
+  st->err.mgr.error_exit = JpegErrorExit;
+  st->err.mgr.emit_message = JpegEmitMessage;
+  jpeg_create_decompress(&st->info);
+  const bool failed = setjmp(st->err.jump) != 0;
+  if (!failed) {
+    jpeg_decompress_struct& info = st->info;
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    st->width = info.image_width;
+    st->height = info.image_height;
+    const bool tooLarge = st->width * st->height > maxPixels || st->width > static_cast<uint64_t>(Texture2D::kMaxSize) ||
+                          st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
+    if (pixels && !tooLarge && st->width > 0 && st->height > 0) {
+      info.out_color_space = JCS_EXT_RGBA;
+      const uint64_t side = std::max(st->width, st->height);
+      if (maxSide > 0 && side > static_cast<uint64_t>(maxSide)) {
+        unsigned num = 7;
+        while (num > 1 && (side * num + 7) / 8 > static_cast<uint64_t>(maxSide)) --num;
+        info.scale_num = num;
+        info.scale_denom = 8;
+      }
+      jpeg_start_decompress(&info);
+      st->outWidth = info.output_width;
+      st->outHeight = info.output_height;
+      const size_t row = static_cast<size_t>(info.output_width) * 4;
+      st->pixels.resize(row * info.output_height);
+      while (info.output_scanline < info.output_height) {
+        JSAMPROW line = st->pixels.data() + static_cast<size_t>(info.output_scanline) * row;
+        jpeg_read_scanlines(&info, &line, 1);
+      }
+      jpeg_finish_decompress(&info);
+    }
+  }
+  jpeg_destroy_decompress(&st->info);
+  if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
+  width = st->width;
+  height = st->height;
+  if (outWidth) *outWidth = st->outWidth;
+  if (outHeight) *outHeight = st->outHeight;
+  if (pixels) *pixels = std::move(st->pixels);
+}
+
+// Averages `factor` x `factor` blocks of top-down RGBA rows into one pixel.
+std::vector<uint8_t> BoxReduce(const std::vector<uint8_t>& px, int w, int h, int factor, int& outW, int& outH) {
+  outW = std::max(1, w / factor);
+  outH = std::max(1, h / factor);
+  std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * 4);
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t sum = 0, n = 0;
+        for (int dy = 0; dy < factor && y * factor + dy < h; ++dy)
+          for (int dx = 0; dx < factor && x * factor + dx < w; ++dx, ++n)
+            sum += px[(static_cast<size_t>(y * factor + dy) * w + (x * factor + dx)) * 4 + c];
+        out[(static_cast<size_t>(y) * outW + x) * 4 + c] = static_cast<uint8_t>((sum + n / 2) / n);
+      }
+  return out;
+}
+
 }  // namespace
 
 bool ImageCodec::IsPng(std::span<const uint8_t> d) {
@@ -108,21 +205,8 @@ ImageCodec::Size ImageCodec::PngSize(std::span<const uint8_t> d) {
 
 void ImageCodec::DecodePngInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
   if (!IsPng(data)) throw FormatError("Data is not a PNG image");
-  CheckPngChunks(data);
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-    std::string why = image.message;
-    png_image_free(&image);
-    throw FormatError("Cannot read PNG image: " + why);
-  }
-  try {
-    CheckLimit(image.width, image.height, maxPixels, "PNG");
-  } catch (...) {
-    png_image_free(&image);
-    throw;
-  }
+  BeginPng(data, image, maxPixels);
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
@@ -153,27 +237,6 @@ std::vector<uint8_t> ImageCodec::EncodePng(const Texture2D& tex) {
   return out;
 }
 
-namespace {
-
-// Averages `factor` x `factor` blocks of top-down RGBA rows into one pixel.
-std::vector<uint8_t> BoxReduce(const std::vector<uint8_t>& px, int w, int h, int factor, int& outW, int& outH) {
-  outW = std::max(1, w / factor);
-  outH = std::max(1, h / factor);
-  std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * 4);
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x)
-      for (int c = 0; c < 4; ++c) {
-        uint32_t sum = 0, n = 0;
-        for (int dy = 0; dy < factor && y * factor + dy < h; ++dy)
-          for (int dx = 0; dx < factor && x * factor + dx < w; ++dx, ++n)
-            sum += px[(static_cast<size_t>(y * factor + dy) * w + (x * factor + dx)) * 4 + c];
-        out[(static_cast<size_t>(y) * outW + x) * 4 + c] = static_cast<uint8_t>((sum + n / 2) / n);
-      }
-  return out;
-}
-
-}  // namespace
-
 void ImageCodec::DecodeJpegInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels) {
   DecodeJpegScaled(data, tex, maxPixels, 0);
 }
@@ -194,65 +257,20 @@ void ImageCodec::DecodeFittedInto(std::span<const uint8_t> data, Texture2D& tex,
 // maxSide 0: full size.
 void ImageCodec::DecodeJpegScaled(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels, int maxSide) {
   if (!IsJpeg(data)) throw FormatError("Data is not a JPEG image");
-  // Whatever changes between setjmp and a jump lives behind this pointer,
-  // so its value is defined after the jump and no destructor is skipped.
-  struct State {
-    jpeg_decompress_struct info;
-    JpegError err;
-    std::vector<uint8_t> pixels;
-    uint64_t width = 0, height = 0;
-    uint64_t outWidth = 0, outHeight = 0;
-    bool tooLarge = false;
-  };
-  auto st = std::make_unique<State>();
-  st->info.err = jpeg_std_error(&st->err.mgr);
-  st->err.mgr.error_exit = JpegErrorExit;
-  st->err.mgr.emit_message = JpegEmitMessage;
-  jpeg_create_decompress(&st->info);
-  const bool failed = setjmp(st->err.jump) != 0;
-  if (!failed) {
-    jpeg_decompress_struct& info = st->info;
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    st->width = info.image_width;
-    st->height = info.image_height;
-    st->tooLarge = st->width * st->height > maxPixels || st->width > static_cast<uint64_t>(Texture2D::kMaxSize) ||
-                   st->height > static_cast<uint64_t>(Texture2D::kMaxSize);
-    if (!st->tooLarge && st->width > 0 && st->height > 0) {
-      info.out_color_space = JCS_EXT_RGBA;
-      const uint64_t side = std::max(st->width, st->height);
-      if (maxSide > 0 && side > static_cast<uint64_t>(maxSide)) {
-        // The largest of libjpeg's eighths that fits, else the smallest.
-        unsigned num = 7;
-        while (num > 1 && (side * num + 7) / 8 > static_cast<uint64_t>(maxSide)) --num;
-        info.scale_num = num;
-        info.scale_denom = 8;
-      }
-      jpeg_start_decompress(&info);
-      st->outWidth = info.output_width;
-      st->outHeight = info.output_height;
-      const size_t row = static_cast<size_t>(info.output_width) * 4;
-      st->pixels.resize(row * info.output_height);
-      while (info.output_scanline < info.output_height) {
-        JSAMPROW line = st->pixels.data() + static_cast<size_t>(info.output_scanline) * row;
-        jpeg_read_scanlines(&info, &line, 1);
-      }
-      jpeg_finish_decompress(&info);
-    }
-  }
-  jpeg_destroy_decompress(&st->info);
-  if (failed) throw FormatError(std::string("Cannot decode JPEG image: ") + st->err.message);
-  CheckLimit(st->width, st->height, maxPixels, "JPEG");
-  int w = static_cast<int>(st->outWidth), h = static_cast<int>(st->outHeight);
+  std::vector<uint8_t> pixels;
+  uint64_t width = 0, height = 0, outWidth = 0, outHeight = 0;
+  ReadJpeg(data, maxPixels, &pixels, width, height, maxSide, &outWidth, &outHeight);
+  CheckLimit(width, height, maxPixels, "JPEG");
+  int w = static_cast<int>(outWidth), h = static_cast<int>(outHeight);
   if (maxSide > 0 && std::max(w, h) > maxSide) {
     const int factor = (std::max(w, h) + maxSide - 1) / maxSide;
     int rw = 0, rh = 0;
-    std::vector<uint8_t> reduced = BoxReduce(st->pixels, w, h, factor, rw, rh);
-    st->pixels = std::move(reduced);
+    std::vector<uint8_t> reduced = BoxReduce(pixels, w, h, factor, rw, rh);
+    pixels = std::move(reduced);
     w = rw;
     h = rh;
   }
-  StoreFlipped(st->pixels, w, h, tex);
+  StoreFlipped(pixels, w, h, tex);
 }
 
 std::vector<uint8_t> ImageCodec::EncodeJpeg(const Texture2D& tex, int quality) {
@@ -301,6 +319,24 @@ void ImageCodec::DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint6
   if (IsPng(data)) return DecodePngInto(data, tex, maxPixels);
   if (IsJpeg(data)) return DecodeJpegInto(data, tex, maxPixels);
   throw FormatError("Image data is neither PNG nor JPEG");
+}
+
+void ImageCodec::ReadSize(std::span<const uint8_t> data, int& width, int& height, uint64_t maxPixels) {
+  uint64_t w = 0, h = 0;
+  if (IsPng(data)) {
+    png_image image;
+    BeginPng(data, image, maxPixels);
+    w = image.width;
+    h = image.height;
+    png_image_free(&image);
+  } else if (IsJpeg(data)) {
+    ReadJpeg(data, maxPixels, nullptr, w, h);
+    CheckLimit(w, h, maxPixels, "JPEG");
+  } else {
+    throw FormatError("Image data is neither PNG nor JPEG");
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
 }
 
 std::shared_ptr<Texture2D> ImageCodec::DecodePng(std::span<const uint8_t> data, uint64_t maxPixels) {

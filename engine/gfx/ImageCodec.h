@@ -45,6 +45,10 @@ class ImageCodec {
                                uint64_t maxPixels = kDefaultMaxPixels);
   // PNG or JPEG by the file signature; FormatError for anything else.
   static void DecodeInto(std::span<const uint8_t> data, Texture2D& tex, uint64_t maxPixels = kDefaultMaxPixels);
+  // The size the image's header gives (PNG or JPEG), checked as decoding
+  // checks it (the signature, the limit, PNG chunks that run past the data):
+  // FormatError otherwise. Nothing is decoded.
+  static void ReadSize(std::span<const uint8_t> data, int& width, int& height, uint64_t maxPixels = kDefaultMaxPixels);
   // A new texture (no mipmaps) holding the image.
   static std::shared_ptr<Texture2D> DecodePng(std::span<const uint8_t> data, uint64_t maxPixels = kDefaultMaxPixels);
   static std::shared_ptr<Texture2D> DecodeJpeg(std::span<const uint8_t> data, uint64_t maxPixels = kDefaultMaxPixels);

@@ -1,5 +1,6 @@
 // Texture images (PNG, JPEG) as a kind of Preload: a background scene load
-// decodes the pixels on its worker, and the resource store takes them.
+// reads them on its worker, and the ones the resource store takes are decoded
+// on the shared workers from then on (the rest never are).
 #pragma once
 
 namespace engine {

@@ -198,7 +198,20 @@ int64_t MainLoop::RunWhile(const std::function<bool()>& keepGoing) {
   pacer_.Reset();
   while (!QuitRequested() && keepGoing()) {
     Frame();
-    if (!settings_.headless) pacer_.Wait(Time::TargetFrameRate());
+    if (settings_.headless) continue;
+    // A scene change in progress takes its steps back to back; otherwise the
+    // next frame waits for its time (the display's rate unless a rate is set;
+    // with vertical sync a little above it, so that the swaps govern where they
+    // wait for the display, and a display that does not make them wait still
+    // gets its rate), and a background load that finishes meanwhile wakes it early.
+    if (SceneManager::LoadNeedsFrames()) {
+      pacer_.Reset();
+      continue;
+    }
+    int fps = Time::TargetFrameRate();
+    if (fps <= 0) fps = Time::VSyncCount() > 0 ? window_->RefreshRate() * 21 / 20 : window_->RefreshRate();
+    const auto until = pacer_.NextFrameStart(std::chrono::steady_clock::now(), fps);
+    if (until > std::chrono::steady_clock::now()) SceneManager::SleepUntil(until);
   }
   return frames_ - first;
 }

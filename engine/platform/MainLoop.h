@@ -12,8 +12,10 @@
 //   4. the active scene's Frame(), then SceneManager::Tick()
 //   5. the audio mixer's Update() (the sources' state advances headless too)
 //   6. rendering with the loop's Renderer (the interface canvases last), then the swap
-//   7. in a window, a wait for the next frame at Time::TargetFrameRate();
-//      vertical sync follows Time::VSyncCount()
+//   7. in a window, a wait for the next frame at Time::TargetFrameRate()
+//      (unset: the display's rate, with vertical sync 5 % above it; none
+//      while a scene change is finishing); vertical sync follows
+//      Time::VSyncCount()
 // A window closes on its close button, Escape, SIGINT or SIGTERM; headless
 // runs stop on the signals or after the frames asked for.
 #pragma once
@@ -66,6 +68,8 @@ class MainLoop {
   bool Headless() const { return settings_.headless; }
   GlContext& Context();
   GlRenderer& Renderer() { return *renderer_; }
+  // The interface's renderer (its LastStats count the interface's draws).
+  ui::CanvasRenderer& Canvas() { return *canvas_; }
   AudioMixer& Mixer() { return *mixer_; }
   // Null headless, or when no sound device could be opened.
   AudioDevice* Device() { return device_.get(); }

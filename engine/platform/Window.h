@@ -51,6 +51,8 @@ class Window {
   int Height() const;
   // What SDL's video driver is ("x11", "wayland", ...).
   std::string DriverName() const;
+  // Frames per second of the display the window is on (60 when it does not say).
+  int RefreshRate() const;
 
   // The usable areas of the displays (without panels and docks), primary first.
   std::vector<WindowRect> DisplayAreas() const;

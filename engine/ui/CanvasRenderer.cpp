@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/GlObjects.h"
+#include "engine/gfx/GlRenderer.h"
 #include "engine/gfx/GlShaderLibrary.h"
 #include "engine/gfx/GlTextureCache.h"
 #include "engine/gfx/Renderer.h"
@@ -90,6 +91,21 @@ struct Batch {
   uint32_t quads;
 };
 
+// One graphic's quads as collected, before they are put in drawing order.
+struct Piece {
+  size_t key;        // index of its texture and clip among the frame's keys
+  Rect bounds;       // what its quads cover, screen pixels
+  int depth;         // how many other-key pieces under it it must follow
+  size_t firstVert;  // its vertices in the frame's piece buffer
+  size_t verts;
+};
+
+// Whether two screen rectangles may share a pixel (touching counts, with a
+// pixel to spare for rasterisation).
+bool MayOverlap(const Rect& a, const Rect& b) {
+  return a.xMin() <= b.xMax() + 1 && b.xMin() <= a.xMax() + 1 && a.yMin() <= b.yMax() + 1 && b.yMin() <= a.yMax() + 1;
+}
+
 }  // namespace
 
 struct CanvasRenderer::Impl {
@@ -102,9 +118,19 @@ struct CanvasRenderer::Impl {
   gl::TextureCache textures;
   std::unordered_map<uint64_t, AtlasGpu> atlases;
   Renderer* attached = nullptr;
+  gl::TextureCache* attachedTextures = nullptr;  // the GL renderer's, when attached to one
   CanvasStats stats;
   // Frame scratch, kept so a steady frame allocates nothing.
-  std::vector<UiVertex> verts;
+  std::vector<UiVertex> verts;      // in drawing order, as uploaded
+  std::vector<UiVertex> pieceVerts; // as collected
+  std::vector<Piece> pieces;
+  std::vector<size_t> order;        // pieces in drawing order
+  struct Key {
+    GLuint tex;
+    bool clipped;
+    Rect clip;
+  };
+  std::vector<Key> keys;
   std::vector<Batch> batches;
   UiMesh mesh;
   std::vector<const MeshEffect*> effects;
@@ -159,37 +185,78 @@ struct CanvasRenderer::Impl {
     return g.tex.Get();
   }
 
+  // Collects a graphic's quads. Graphics are drawn in canvas order, except
+  // that one goes along with earlier ones of its texture and clip when it
+  // shares no pixel with anything drawn since them: such reordering changes
+  // no pixel and saves draw calls (rows of a list then draw their frames in
+  // one call, their texts in another).
   void Append(const UiMesh& m, const WalkState& s) {
     if (m.verts.empty()) return;
-    const uint32_t first = static_cast<uint32_t>(verts.size() / 4);
-    const uint32_t count = static_cast<uint32_t>(m.verts.size() / 4);
     GLuint tex;
+    const GlyphAtlas* solid = nullptr;  // plain shapes take the atlas's white block
     if (m.texture) {
-      tex = textures.Bind(m.texture);
-      verts.insert(verts.end(), m.verts.begin(), m.verts.end());
+      // The renderer's copies (a texture drawn by both is uploaded once):
+      // the one attached to, else the one alive, else its own.
+      gl::TextureCache* shared = attachedTextures ? attachedTextures : gl::TextureCache::Shared();
+      tex = (shared ? *shared : textures).Bind(m.texture);
     } else {
-      // Text and plain shapes share the glyph atlas (its solid block is white),
-      // so they batch together.
+      // Text and plain shapes share the glyph atlas, so they batch together.
       const GlyphAtlas& atlas = m.atlas ? *m.atlas : GlyphAtlas::Shared();
       tex = AtlasFor(atlas);
-      const size_t at = verts.size();
-      verts.insert(verts.end(), m.verts.begin(), m.verts.end());
-      if (!m.atlas)
-        for (size_t i = at; i < verts.size(); ++i) verts[i].uv = {atlas.SolidU(), atlas.SolidV()};
+      if (!m.atlas) solid = &atlas;
     }
-    if (!batches.empty()) {
-      Batch& b = batches.back();
-      if (b.tex == tex && b.clipped == s.clipped && (!s.clipped || b.clip == s.clip) &&
-          b.firstQuad + b.quads == first) {
-        b.quads += count;
-        return;
+    size_t key = 0;
+    while (key < keys.size() &&
+           !(keys[key].tex == tex && keys[key].clipped == s.clipped && (!s.clipped || keys[key].clip == s.clip)))
+      ++key;
+    if (key == keys.size()) keys.push_back({tex, s.clipped, s.clip});
+    float x0 = m.verts[0].pos.x, y0 = m.verts[0].pos.y, x1 = x0, y1 = y0;
+    for (const UiVertex& v : m.verts) {
+      x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+      x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+    }
+    const Rect bounds{x0, y0, x1 - x0, y1 - y0};
+    // Above every earlier piece it may touch: level with one of its own key
+    // (the order among those stays), one higher than any other.
+    int depth = 0;
+    for (const Piece& p : pieces)
+      if (MayOverlap(p.bounds, bounds)) depth = std::max(depth, p.depth + (p.key == key ? 0 : 1));
+    pieces.push_back({key, bounds, depth, pieceVerts.size(), m.verts.size()});
+    const size_t at = pieceVerts.size();
+    pieceVerts.insert(pieceVerts.end(), m.verts.begin(), m.verts.end());
+    if (solid)
+      for (size_t i = at; i < pieceVerts.size(); ++i) pieceVerts[i].uv = {solid->SolidU(), solid->SolidV()};
+  }
+
+  // The pieces by depth, then key, else as collected; one batch per run of a key.
+  void Order() {
+    order.resize(pieces.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return pieces[a].depth != pieces[b].depth ? pieces[a].depth < pieces[b].depth : pieces[a].key < pieces[b].key;
+    });
+    for (size_t i : order) {
+      const Piece& p = pieces[i];
+      const uint32_t first = static_cast<uint32_t>(verts.size() / 4), count = static_cast<uint32_t>(p.verts / 4);
+      verts.insert(verts.end(), pieceVerts.begin() + static_cast<std::ptrdiff_t>(p.firstVert),
+                   pieceVerts.begin() + static_cast<std::ptrdiff_t>(p.firstVert + p.verts));
+      const Key& k = keys[p.key];
+      if (!batches.empty()) {
+        Batch& b = batches.back();
+        if (b.tex == k.tex && b.clipped == k.clipped && (!k.clipped || b.clip == k.clip) && b.firstQuad + b.quads == first) {
+          b.quads += count;
+          continue;
+        }
       }
+      batches.push_back({k.tex, k.clipped, k.clip, first, count});
     }
-    batches.push_back({tex, s.clipped, s.clip, first, count});
   }
 
   void Collect(Scene& scene) {
     verts.clear();
+    pieceVerts.clear();
+    pieces.clear();
+    keys.clear();
     batches.clear();
     stats = {};
     const Rect screen{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
@@ -240,6 +307,7 @@ struct CanvasRenderer::Impl {
         return true;
       });
     }
+    Order();
     stats.quads = static_cast<int>(verts.size() / 4);
   }
 
@@ -327,6 +395,7 @@ void CanvasRenderer::Draw(Scene& scene) {
 void CanvasRenderer::AttachTo(Renderer& renderer, Scene* scene) {
   Detach();
   impl_->attached = &renderer;
+  if (auto* gl = dynamic_cast<GlRenderer*>(&renderer)) impl_->attachedTextures = &gl->Textures();
   renderer.SetOverlay([this, scene] {
     try {
       Draw(scene ? *scene : SceneManager::ActiveScene());
@@ -340,6 +409,7 @@ void CanvasRenderer::Detach() {
   if (impl_ && impl_->attached) {
     impl_->attached->SetOverlay({});
     impl_->attached = nullptr;
+    impl_->attachedTextures = nullptr;
   }
 }
 

@@ -1,7 +1,9 @@
 // CanvasRenderer: draws the interface canvases of a scene over whatever the
 // cameras drew, with its own GL objects in the current context: every
-// graphic's quads batched into few draw calls (one per texture and clip
-// change), alpha blended, scroll view content clipped with the scissor test.
+// graphic's quads batched into few draw calls (a graphic goes along with
+// earlier ones of its texture and clip when it overlaps nothing drawn since,
+// which changes no pixel), alpha blended, scroll view content clipped with
+// the scissor test.
 // Layout passes run first, so layout groups and fitters are up to date.
 //
 // Hook it into a renderer once (AttachTo) and RenderFrame draws the

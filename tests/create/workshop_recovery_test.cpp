@@ -24,6 +24,7 @@
 #include "engine/core/SceneNode.h"
 #include "engine/input/KeyState.h"
 #include "engine/ui/Effects.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toast.h"
 #include "gallery/UIGallery.h"
 #include "data/SlimeLabel.h"
@@ -254,10 +255,16 @@ TEST_F(WorkshopRecovery, ASaveThatFailsLeavesNothingSaysSoAndDoneWorksAgainOnceT
     Play(Steps().Click("CreateDoneButton").Wait(2));
     EXPECT_EQ(Creator().state, State::LabelSelect);
     EXPECT_TRUE(Shown("CreateDonePanel"));
-    const engine::ui::Toast* toast = engine::ui::Toast::Find(engine::SceneManager::ActiveScene());
-    ASSERT_TRUE(toast && toast->Showing());
-    EXPECT_EQ(toast->Message(),
+    // Said in the alert dialog, which stays until its OK (the done card stays below it).
+    auto alertShown = [] {
+      engine::SceneNode* alert = slimetoy::CommonUtils::FindInCanvas("AlertPanel");
+      return alert && alert->ActiveInHierarchy();
+    };
+    EXPECT_TRUE(alertShown());
+    EXPECT_EQ(slimetoy::CommonUtils::FindInCanvas("AlertMessage")->GetComponent<engine::ui::Text>()->text,
               "Your slime could not be saved (no space left on device). It is still here: make some room, then try again.");
+    Play(Steps().Click("AlertOkButton").Wait(1));
+    EXPECT_FALSE(alertShown());
     EXPECT_TRUE(log.Has(engine::LogLevel::Error, "The new slime could not be saved: "));
     EXPECT_TRUE(NoUserSlimes(data.Path()));
     EXPECT_TRUE(fs::is_empty(data.File("Icons")));

@@ -113,6 +113,61 @@ TEST_F(PreloadTest, ABackgroundLoadReadsWhatTheSceneNamesAndTheLoadersTakeIt) {
   EXPECT_EQ(Preload::Size(), 0u) << "each entry is given out once";
 }
 
+// What the main loop's pacing asks: a scene change's steps on the main
+// thread come back to back, and the wait between frames ends when the worker
+// reading ahead is done.
+TEST_F(PreloadTest, AFinishingLoadNeedsFramesAndItsWorkerEndsTheWait) {
+  EXPECT_FALSE(SceneManager::LoadNeedsFrames());
+  std::shared_ptr<SceneLoad> load = SceneManager::LoadSceneAsync("Lab");
+  load->allowSceneActivation = false;
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "to start";
+  Tick();  // starts the worker
+  const auto start = std::chrono::steady_clock::now();
+  SceneManager::SleepUntil(start + std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "woken by the worker";
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "read: to build";
+  Tick();
+  ASSERT_EQ(load->progress(), 0.9f);
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "built: to activate once allowed";
+  load->allowSceneActivation = true;
+  Tick();
+  ASSERT_TRUE(load->isDone());
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "the new scene's first frame";
+  Tick();
+  EXPECT_FALSE(SceneManager::LoadNeedsFrames());
+  SceneManager::LoadScene("Lab");
+  EXPECT_TRUE(SceneManager::LoadNeedsFrames()) << "a plain scene change at the next Tick";
+}
+
+// Images read ahead are decoded only once the resource store takes them: one
+// nobody takes is never decoded, a taken one shows its pixels, and one whose
+// data is damaged after a good header is reported when its pixels are needed.
+TEST_F(PreloadTest, ImagesAreDecodedOnlyWhenTaken) {
+  Texture2D t(8, 4, false);
+  t.SetPixel(1, 2, {1, 0, 0, 1});
+  const std::vector<uint8_t> png = ImageCodec::EncodePng(t);
+  files::WriteAtomic(dir.File("Textures/Unused.png"), std::string(png.begin(), png.end()));
+  std::string damaged(png.begin(), png.end());
+  const size_t idat = damaged.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  for (size_t k = idat + 6; k < idat + 12; ++k) damaged[k] = static_cast<char>(damaged[k] ^ 0x5A);  // the data, not its length
+  files::WriteAtomic(dir.File("Textures/Cut.png"), damaged);
+  auto job = Preload::Start({dir.File("Textures/Dots.png"), dir.File("Textures/Unused.png"), dir.File("Textures/Cut.png")});
+  job->Wait();
+  auto unused = Preload::Take<Texture2D>(dir.File("Textures/Unused.png"));
+  ASSERT_NE(unused, nullptr);
+  EXPECT_TRUE(unused->IsDecodePending()) << "the worker only read its header";
+  EXPECT_EQ(unused->Width(), 8);
+  auto dots = Resources::Load<Texture2D>("Textures/Dots");
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->GetPixel(1, 2).r, 1.0f);
+  LogCapture log;
+  auto cut = Resources::Load<Texture2D>("Textures/Cut");
+  ASSERT_NE(cut, nullptr) << "its header is good";
+  EXPECT_EQ(cut->GetPixel(1, 2), (Rgba{0, 0, 0, 0}));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Unable to load asset " + dir.File("Textures/Cut.png")));
+}
+
 TEST_F(PreloadTest, AFileChangedAfterItWasReadIsNotGivenOut) {
   auto job = Preload::Start({dir.File("Materials/Dotted.mat.json")});
   job->Wait();

@@ -149,6 +149,25 @@ TEST_F(TempAssetsTest, TextureSettingsFileSetsWrapAndFilterMode) {
   EXPECT_TRUE(log.Has(LogLevel::Error, "unknown setting wrapMode = Sideways"));
 }
 
+// Store textures give up their CPU copy after their upload unless their
+// settings keep them readable.
+TEST_F(TempAssetsTest, TexturesAreDrawnOnlyUnlessSettingsKeepThemReadable) {
+  WritePng("Textures/Drawn.png", 2, 2, {1, 1, 1, 1});
+  WritePng("Textures/Kept.png", 2, 2, {1, 1, 1, 1});
+  Write("Textures/Kept.texture.json", R"({"readable": true})");
+  WritePng("Textures/Bad.png", 2, 2, {1, 1, 1, 1});
+  Write("Textures/Bad.texture.json", R"({"readable": "yes"})");
+  auto drawn = Resources::Load<Texture2D>("Textures/Drawn");
+  auto kept = Resources::Load<Texture2D>("Textures/Kept");
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(drawn->releasePixelsOnUpload);
+  EXPECT_FALSE(kept->releasePixelsOnUpload);
+  EXPECT_TRUE(drawn->isReadable) << "readable until it is drawn";
+  EXPECT_EQ(Resources::Load<Texture2D>("Textures/Bad"), nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "readable: expected true or false"));
+}
+
 TEST_F(TempAssetsTest, MaterialFileSetsEveryKindOfProperty) {
   WritePng("UIImages/Childs/Dot.png", 4, 4, {1, 0, 0, 1});
   WritePng("Textures/Grain.png", 2, 2, {0, 1, 0, 1});

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Scene.h"
@@ -114,6 +118,84 @@ TEST(TextureTest, SizesPixelsWrapAndReadability) {
   t.isReadable = false;
   EXPECT_THROW(t.GetPixels(), InvalidOperationError);
   EXPECT_THROW(t.SetPixel(0, 0, Rgba::White()), InvalidOperationError);
+}
+
+// Whole-image conversions give exactly what the one-pixel ones give: every
+// 8-bit value read as c / 255, every float (halves, NaN, out of range)
+// rounded as ToRgba32 rounds it, on an odd pixel count.
+TEST(TextureTest, WholeImageConversionsEqualThePixelByPixelOnes) {
+  Texture2D t(7, 37, false);  // 259 pixels
+  std::vector<Rgba32> bytes(259);
+  for (size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = {static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k % 256), static_cast<uint8_t>(k * 7),
+                static_cast<uint8_t>(k * 13)};
+  t.SetPixels32(bytes);
+  const std::vector<Rgba> floats = t.GetPixels();
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const Rgba want = ToRgba(bytes[k]);
+    ASSERT_EQ(std::memcmp(&floats[k], &want, sizeof(Rgba)), 0) << "pixel " << k;
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float odd[] = {0.5f / 255, 1.5f / 255, 2.5f / 255, 127.5f / 255, -0.0f, -3, 1, 1.0001f, nan, inf, -inf, 0.77f};
+  std::vector<Rgba> in;
+  for (size_t k = 0; k < 259; ++k)
+    in.push_back({odd[k % 12], odd[(k + 5) % 12], odd[(k + 7) % 12], static_cast<float>(k) / 258.0f});
+  t.SetPixels(in);
+  for (size_t k = 0; k < in.size(); ++k) {
+    auto fix = [](float v) { return std::isnan(v) ? 0.0f : v; };
+    const Rgba32 want = ToRgba32({fix(in[k].r), fix(in[k].g), fix(in[k].b), fix(in[k].a)});
+    ASSERT_EQ(t.GetPixels32()[k], want) << "pixel " << k;
+  }
+}
+
+// A texture whose image is decoded later: its size at once, its pixels at the
+// first call that needs them (decoded once, on a worker after StartDecoding
+// or where they are needed), a failed decode leaves it transparent and says why.
+TEST(TextureTest, PixelsDecodedLaterArriveWhenNeeded) {
+  struct Case {
+    const char* what;
+    bool start;       // StartDecoding before the pixels are asked for
+    bool fail;        // the decode throws
+    int width = 4;    // what the decode makes
+  };
+  const std::vector<Case> cases = {
+      {"on a worker", true, false}, {"where needed", false, false}, {"failing", true, true},
+      {"the wrong size", false, false, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> runs{0};
+    std::string why;
+    Texture2D t(1, 1, true);
+    t.DecodeLater(
+        4, 2,
+        [&](Texture2D& into) {
+          ++runs;
+          if (c.fail) throw FormatError("truncated image");
+          into.Reinitialize(c.width, 2);
+          into.SetPixel(3 % c.width, 1, {1, 0, 0, 1});
+        },
+        [&](const std::string& message) { why = message; });
+    EXPECT_EQ(t.Width(), 4);
+    EXPECT_EQ(t.Height(), 2);
+    EXPECT_TRUE(t.IsDecodePending());
+    if (c.start) t.StartDecoding();
+    const bool good = !c.fail && c.width == 4;
+    EXPECT_EQ(t.GetPixel(3, 1), good ? Rgba(1, 0, 0, 1) : Rgba(0, 0, 0, 0));
+    EXPECT_FALSE(t.IsDecodePending());
+    EXPECT_EQ(t.GetPixels32().size(), 8u);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(why.empty(), good) << why;
+    if (c.width != 4) {
+      EXPECT_NE(why.find("header said 4 x 2"), std::string::npos) << why;
+    }
+  }
+  // A new image before the pixels were needed: the pending one is dropped.
+  Texture2D t(1, 1, false);
+  bool ran = false;
+  t.DecodeLater(8, 8, [&](Texture2D&) { ran = true; }, {});
+  t.Reinitialize(2, 2);
+  EXPECT_EQ(t.GetPixels32().size(), 4u);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

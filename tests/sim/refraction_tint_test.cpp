@@ -1,7 +1,10 @@
 // Refraction of the texture coordinates and the texture tint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/Errors.h"
@@ -234,6 +237,106 @@ TEST(Tint, RefusedSizes) {
       EXPECT_STREQ(e.what(), "pixels array size differs from defaultHSVs (3 != 65536)");
     }
   }
+}
+
+// Every tint as the rule words it, pixel by pixel in plain arithmetic: RGB
+// to HSV of the captured pixel, the hue turned with fmod, saturation and value
+// shifted and clamped, HSV back to RGB, alpha 1. The texture holds every kind
+// of pixel (greys, black, white, each channel dominant, ties); the tints turn
+// hues past 1, leave them (-1), shift both ways. The working pixels equal the
+// plain floats bit for bit, the texture their 8-bit rounding.
+TEST(Tint, PixelsAreThoseOfThePlainRuleBitForBit) {
+  auto tex = std::make_shared<engine::Texture2D>(64, 64);
+  tex->name = "Every";
+  std::vector<engine::Rgba32> px(64 * 64);
+  uint32_t seed = 12345;
+  for (size_t k = 0; k < px.size(); ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    const auto b = [&](int shift) { return static_cast<uint8_t>(seed >> shift); };
+    switch (k % 8) {
+      case 0: px[k] = {b(8), b(8), b(8), 255}; break;  // grey
+      case 1: px[k] = {0, 0, 0, b(3)}; break;           // black
+      case 2: px[k] = {255, 255, 255, 9}; break;        // white
+      case 3: px[k] = {b(8), b(8), b(16), 255}; break;  // a tie of two
+      default: px[k] = {b(8), b(16), b(24), b(4)}; break;
+    }
+  }
+  tex->SetPixels32(px);
+  slimetoy::SlimeSceneOptions o;
+  o.mainTexture = tex;
+  SimScene t(o);
+  SlimeSimulation& g = t.sim();
+  g.Init();
+  const auto source = tex->GetPixels();
+  auto plain = [&](float hue, float sat, float val) {
+    float d = hue - g.defaultTextureHue;
+    if (d > 1) d -= 1;
+    else if (d < 0) d += 1;
+    std::vector<Rgba> out;
+    for (const Rgba& c : source) {
+      float h, s, v;
+      engine::RgbToHsv(c, h, s, v);
+      if (hue != -1) h = std::fmod(d + h, 1.0f);
+      if (sat != 0) s = std::min(1.0f, std::max(0.0f, s + sat));
+      if (val != 0) v = std::min(1.0f, std::max(0.0f, v + val));
+      Rgba rgb = engine::HsvToRgb(h, s, v);
+      rgb.a = 1;
+      out.push_back(rgb);
+    }
+    return out;
+  };
+  struct Case {
+    float hue, sat, val;
+  };
+  const std::vector<Case> cases = {
+      {g.defaultTextureHue, 0, 0}, {0.97f, 0, 0}, {0.02f, 0.3f, -0.2f}, {0.5f, -1, 0}, {0.61f, 0.9f, 0.9f},
+      {-1, 0.4f, 0},               {-1, 0, -0.7f}, {0.25f, -0.3f, 1},   {-1, 0, 0},    {3.3f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hue " << c.hue << ", saturation " << c.sat << ", value " << c.val);
+    const std::vector<Rgba> want = plain(c.hue, c.sat, c.val);
+    std::vector<Rgba> got(g.reusablePixels.size());
+    g.ChangeArrayHueSaturation(got, c.hue, c.sat, c.val);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(Rgba)), 0);
+  }
+  // Through the slime's colour: the texture shows those pixels, rounded.
+  for (const Case& c : cases) {
+    if (c.hue < 0 || c.hue >= 1) continue;  // a colour's hue lies in [0, 1)
+    const Rgba colour = SlimeSimulation::ConvertSlimeTextureHSVToColor(c.hue, c.sat, c.val);
+    SCOPED_TRACE(testing::Message() << "colour " << colour.r << ", " << colour.g << ", " << colour.b);
+    g.ChangeSlimeColor(colour);
+    float H, S, V;
+    engine::RgbToHsv(colour, H, S, V);
+    const std::vector<Rgba> want = plain(H, 2 * S - 1, 2 * V - 1);
+    const auto& shown = t.s.material->MainTexture()->GetPixels32();
+    ASSERT_EQ(shown.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(shown[k], engine::ToRgba32(want[k])) << "pixel " << k;
+  }
+}
+
+// A new capture of the same, unchanged texture keeps the values worked out
+// before; a texture whose pixels changed since gets new ones.
+TEST(Tint, RecaptureFollowsTheTexturesPixels) {
+  TintScene s;
+  auto& g = s.t.sim();
+  g.Init();
+  const auto hsv = g.defaultHSVs;
+  const float hue = g.defaultTextureHue;
+  g.parameters.overrideTextureHue = true;
+  g.parameters.textureOverrideColor = SlimeSimulation::ConvertSlimeTextureHSVToColor(0.8f, 0.2f, 0);
+  s.t.s.material->SetMainTexture(s.texture);  // as applying the slime again puts it back
+  g.Init();
+  EXPECT_EQ(g.defaultHSVs, hsv);
+  EXPECT_EQ(g.defaultTextureHue, hue);
+  // Red pixels now: other values, another hue.
+  s.texture->SetPixels(std::vector<Rgba>(65536, Rgba{1, 0, 0, 1}));
+  s.texture->Apply();
+  s.t.s.material->SetMainTexture(s.texture);
+  g.Init();
+  EXPECT_NE(g.defaultHSVs, hsv);
+  EXPECT_EQ(g.defaultHSVs[0], (std::array<float, 3>{0, 1, 1}));
+  EXPECT_FLOAT_EQ(g.defaultTextureHue, 0.0f);
 }
 
 TEST(Tint, WithoutATextureNothingHappens) {

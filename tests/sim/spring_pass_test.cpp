@@ -181,4 +181,42 @@ TEST(SpringPass, AnyPinsAndBubblesMatchTheWrittenOrderBitForBit) {
   }
 }
 
+// The schedule is kept from one Build to the next only for the same springs:
+// changed rest lengths, strengths, ends or a spring switched off make a new one.
+TEST(SpringPass, ChangedSpringsGetANewSchedule) {
+  SimScene t;
+  t.sim().Init();
+  slimetoy::SlimeSimulation& g = t.sim();
+  std::vector<int> order;
+  for (int r = 0; r < g.ymax; ++r)
+    for (int c = 0; c < g.xmax; ++c)
+      order.push_back(g.vi(g.xmid - c >= 0 ? g.xmid - c : c, g.ymid - r >= 0 ? g.ymid - r : r));
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+  for (size_t k = 0; k < g.vecData.size(); ++k) g.newPos[k] = g.origPos[k] + Vec3{jitter(rng), jitter(rng), jitter(rng)};
+  const State start = Take(g);
+  slimetoy::SpringSolver solver;
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    solver.Build(g.vecData, order);
+    Put(g, start);
+    solver.Relax(g.newPos, g.vecData, 1, g.parameters.stretchFactor, g.parameters.tightnessFactor);
+    const State scheduled = Take(g);
+    Put(g, start);
+    WrittenSpringPass(g, 1, g.parameters.stretchFactor, g.parameters.tightnessFactor);
+    EXPECT_TRUE(SameBits(Take(g).pos, scheduled.pos));
+    EXPECT_TRUE(SameBits(Take(g).vel, scheduled.vel));
+  };
+  check("as built");
+  check("the same springs again");
+  g.vecData[static_cast<size_t>(g.vi(20, 20))].constraints[0].restDistance *= 1.5f;
+  check("a longer rest length");
+  g.vecData[static_cast<size_t>(g.vi(7, 30))].constraints[1].strength = 0.2f;
+  check("a weaker spring");
+  g.vecData[static_cast<size_t>(g.vi(12, 12))].constraints[2].isActive = false;
+  check("a spring switched off");
+  g.vecData[static_cast<size_t>(g.vi(30, 9))].constraints[0].i = g.vi(32, 9);
+  check("a spring to another vertex");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // rounded shapes, group alpha, clipping, effects, 9-slicing, text and batching.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -180,6 +182,41 @@ TEST_F(CanvasRenderTest, TextIsDrawnCrispAtTheCanvasScaleInFewDrawCalls) {
   // 20 boxes and a text share the glyph atlas: one draw call.
   EXPECT_EQ(uitest::Canvas().LastStats().drawCalls, 1);
   EXPECT_EQ(uitest::Canvas().LastStats().graphics, 21);
+}
+
+// Rows that repeat a layout (a background, a frame picture shared by all,
+// an own picture, a badge over it) draw each shared part of every row in one
+// call; where rows overlap, what is drawn later still covers what came first.
+TEST_F(CanvasRenderTest, RepeatedRowsDrawTheirSharedPartsTogetherAndKeepTheirOrder) {
+  auto solid = [](Rgba c) { return gfxtest::SolidTexture(c); };
+  auto frame = solid({0, 0, 1, 1});
+  auto row = [&](float y, std::shared_ptr<Texture2D> own) {
+    Box(*canvasNode, 5, y, 90, 20, {0.5f, 0.5f, 0.5f, 1});       // background (the glyph atlas)
+    Box(*canvasNode, 10, y + 2, 16, 16, {1, 1, 1, 1}).SetTexture(frame);
+    Box(*canvasNode, 12, y + 4, 12, 12, {1, 1, 1, 1}).SetTexture(std::move(own));
+    Box(*canvasNode, 20, y + 12, 6, 6, {1, 1, 0, 1});            // badge over the picture
+  };
+  row(5, solid({1, 0, 0, 1}));
+  row(30, solid({0, 1, 0, 1}));
+  row(55, solid({1, 0, 1, 1}));
+  auto img = Draw("rows");
+  // Backgrounds, frames and badges one call each, and the three own pictures.
+  EXPECT_EQ(uitest::Canvas().LastStats().drawCalls, 6);
+  for (int r = 0; r < 3; ++r) {
+    const int y = 2 * (5 + 25 * r);
+    EXPECT_EQ(Px(*img, 2 * 16, y + 2 * 6), (std::vector<Rgba32>{{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 255, 255}}[r]))
+        << "row " << r << ": its own picture over the frame";
+    EXPECT_EQ(Px(*img, 2 * 22, y + 2 * 14), (Rgba32{255, 255, 0, 255})) << "row " << r << ": the badge over it";
+    EXPECT_EQ(Px(*img, 2 * 11, y + 2 * 3), (Rgba32{0, 0, 255, 255})) << "row " << r << ": the frame's rim";
+    EXPECT_EQ(Px(*img, 2 * 60, y + 2 * 10), (Rgba32{128, 128, 128, 255})) << "row " << r << ": the background";
+  }
+
+  // A fourth row over the first: its background covers the first row's picture and badge.
+  row(8, solid({0, 1, 1, 1}));
+  img = Draw("rows-overlapping");
+  EXPECT_EQ(Px(*img, 2 * 60, 2 * 20), (Rgba32{128, 128, 128, 255}));
+  EXPECT_EQ(Px(*img, 2 * 16, 2 * 14), (Rgba32{0, 255, 255, 255})) << "the later row's picture on top";
+  EXPECT_EQ(Px(*img, 2 * 22, 2 * 8), (Rgba32{128, 128, 128, 255})) << "the first row's badge under the later background";
 }
 
 }  // namespace

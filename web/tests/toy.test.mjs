@@ -106,6 +106,10 @@ describe("the toy in a phone browser", () => {
     const look = looks(await page.screenshot(join(shots, "play.png")));
     assert.ok(look.slimeShare > 0.9, `the slime fills the middle of the screen (${look.slimeShare})`);
     assert.ok(look.colours >= 10, `the slime is shaded, not flat (${look.colours} colours)`);
+    // Every texture of the scene decoded (the browser has no worker threads:
+    // on first use), none left out.
+    for (const line of ["Unable to load asset", "Missing texture asset"])
+      assert.equal((await page.query({ expect: { noLog: line } })).ok, true, line);
   });
 
   test("sound starts with a touch; the page's control and M mute it, remembered", async () => {

@@ -1,7 +1,8 @@
 // What only the browser build compiles, run under node (scripts/test.sh):
 // the standard-library bridges of web/compat against the standard's rules,
 // the pixel ratio cap, and the paths that run without worker threads (the
-// read-ahead of a scene load, the ad network's jobs). Prints
+// read-ahead of a scene load, the shared workers and the textures decoded on
+// first use, the ad network's jobs). Prints
 // "N passed, N failed"; exit status 1 on a failure.
 #include <bit>
 #include <charconv>
@@ -28,6 +29,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/PrefsFile.h"
 #include "engine/core/Threads.h"
+#include "engine/core/Workers.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/platform/web/Page.h"
 
 namespace {
@@ -198,6 +201,39 @@ void ReadAheadWithoutThreads() {
   fs::remove_all(dir);
 }
 
+void TexturesDecodedOnFirstUseWithoutThreads() {
+  Check(engine::workers::Count() == 0, "no shared worker threads");
+  int ran = 0;
+  engine::workers::Run([&] { ++ran; });
+  engine::workers::Run([] { throw std::runtime_error("a failing task"); });
+  Check(ran == 1, "a task runs at once on this thread, and one that throws does no harm");
+
+  // A texture read ahead: started, still pending (no worker), decoded by its first use.
+  int decodes = 0;
+  std::string why;
+  auto fill = [&](engine::Texture2D& into) {
+    ++decodes;
+    into.Reinitialize(3, 2);
+    into.SetPixel(2, 1, engine::Rgba{1, 0, 0, 1});
+    into.Apply();
+  };
+  engine::Texture2D tex(1, 1, true);
+  tex.DecodeLater(3, 2, fill, [&](const std::string& w) { why = w; });
+  tex.StartDecoding();
+  Check(tex.IsDecodePending() && decodes == 0, "starting the decode leaves it to the first use");
+  Check(tex.Width() == 3 && tex.Height() == 2, "the size is known before the pixels");
+  const engine::Rgba c = tex.GetPixel(2, 1);
+  Check(decodes == 1 && !tex.IsDecodePending() && c.r > 0.99f && c.g < 0.01f && why.empty(),
+        "the first use decodes it, once");
+
+  // A decode that fails on first use: transparent, and the failure told.
+  engine::Texture2D bad(1, 1, true);
+  bad.DecodeLater(4, 4, [](engine::Texture2D&) { throw std::runtime_error("broken image"); },
+                  [&](const std::string& w) { why = w; });
+  bad.StartDecoding();
+  Check(bad.GetPixel(1, 1).a == 0.0f && why == "broken image", "a failed decode is told (" + why + ")");
+}
+
 void AdJobsWithoutThreads() {
   engine::ads::DelayedWorker worker;
   worker.SetStepped(true);
@@ -299,6 +335,7 @@ int main() {
   FloatParsing();
   PixelRatioCap();
   ReadAheadWithoutThreads();
+  TexturesDecodedOnFirstUseWithoutThreads();
   AdJobsWithoutThreads();
   TabsMergeTheStoredPreferences();
   std::printf("%d passed, %d failed\n", passed, failed);
