@@ -6,12 +6,17 @@
 // measurement by a long stir duration; earlier stages are run ahead with
 // the development shortcut. Read the stages as ratios to the baseline.
 // Also the colour row's honest swatches against one tint of the texture.
-// Run from the build folder (the built asset tree beside it):
-//   build/bench/workshop_bench [--benchmark_repetitions=5]
+// Each frame row counts the draws of its last frame: `scene_draws` (the
+// slime, its spot and decorations) and `ui_draws` (the interface).
+// Run from the build folder (the built asset tree beside it), best of five:
+//   build/bench/workshop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// and read the "_min" rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/GameManager.h"
 #include "app/InitializationData.h"
@@ -20,10 +25,12 @@
 #include "create/UIElementButton.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/gfx/GlRenderer.h"
 #include "engine/gfx/Material.h"
 #include "engine/input/KeyState.h"
 #include "engine/platform/InputRouter.h"
 #include "engine/platform/MainLoop.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "util/CommonUtils.h"
 
 namespace {
@@ -88,9 +95,17 @@ struct WorkshopScene {
     for (int i = 0; i < 80; ++i) StirFrame();  // poured in, stirring
   }
 
+  // The draws of the frame run last.
+  void CountDraws(benchmark::State& state) {
+    state.counters["scene_draws"] = loop->Renderer().LastStats().drawCalls;
+    state.counters["ui_draws"] = loop->Canvas().LastStats().drawCalls;
+  }
+
   std::unique_ptr<engine::MainLoop> loop;
   int step = 0;
 };
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 void BM_PlayFrame(benchmark::State& state) {
   WorkshopScene scene;
@@ -100,6 +115,21 @@ void BM_PlayFrame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) scene.StirFrame();
   for (auto _ : state) scene.StirFrame();
   if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
+  scene.CountDraws(state);
+}
+
+// The play screen of a shipped slime with 60 decorations (stars in two
+// colours): what a slime with decorations costs to draw while played.
+void BM_PlayFrameDecorated(benchmark::State& state) {
+  WorkshopScene scene;
+  scene.gm().ChangeSlime("Slime4");
+  scene.Relift();
+  for (int i = 0; i < 30; ++i) scene.StirFrame();
+  for (auto _ : state) scene.StirFrame();
+  if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
+  scene.CountDraws(state);
+  state.counters["decorations"] = static_cast<double>(
+      scene.gm().Simulation().children && !scene.gm().Simulation().children->empty() ? scene.gm().Simulation().children->front().size() : 0);
 }
 
 void BM_BaseStirFrame(benchmark::State& state) {
@@ -108,6 +138,7 @@ void BM_BaseStirFrame(benchmark::State& state) {
   for (auto _ : state) scene.StirFrame();
   if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   if (scene.creator().state != State::ProtoStir) state.SkipWithError("the base stage ended while measured");
+  scene.CountDraws(state);
 }
 
 void BM_ColorStirFrame(benchmark::State& state) {
@@ -124,6 +155,7 @@ void BM_ColorStirFrame(benchmark::State& state) {
   for (auto _ : state) scene.StirFrame();
   if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
   if (scene.creator().state != State::ColorStir) state.SkipWithError("the colour stage ended while measured");
+  scene.CountDraws(state);
   spot->SetFloat("_EdgeSoftness", softness);
 }
 
@@ -140,6 +172,7 @@ void BM_DecorationStirFrame(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) scene.StirFrame();
   for (auto _ : state) scene.StirFrame();
   if (!scene.gm().Simulation().IsFingerActive()) state.SkipWithError("no finger stirred");
+  scene.CountDraws(state);
   state.counters["decorations"] = static_cast<double>(
       scene.gm().Simulation().children && !scene.gm().Simulation().children->empty() ? scene.gm().Simulation().children->back().size() : 0);
 }
@@ -165,13 +198,33 @@ void BM_HonestSwatches(benchmark::State& state) {
 
 BENCHMARK(BM_OneTint)->Name("ColourRow/OneTint_baseline")->Unit(benchmark::kMicrosecond)->Iterations(100);
 BENCHMARK(BM_HonestSwatches)->Name("ColourRow/HonestSwatches")->Unit(benchmark::kMicrosecond)->Iterations(100);
-BENCHMARK(BM_PlayFrame)->Name("PlayFrame_baseline")->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_BaseStirFrame)->Name("WorkshopFrame/BaseStir")->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_spot")->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_ColorStirFrame)->Name("WorkshopFrame/ColorStir_hardSpot")->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_PlayFrame)->Name("PlayFrame_baseline")->Unit(benchmark::kMicrosecond)->Iterations(300)->ComputeStatistics("min", Min);
+BENCHMARK(BM_PlayFrameDecorated)
+    ->Name("PlayFrame/Slime4_decorated")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_BaseStirFrame)
+    ->Name("WorkshopFrame/BaseStir")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_ColorStirFrame)
+    ->Name("WorkshopFrame/ColorStir_spot")
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_ColorStirFrame)
+    ->Name("WorkshopFrame/ColorStir_hardSpot")
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->ComputeStatistics("min", Min);
 BENCHMARK(BM_DecorationStirFrame)
     ->Name("WorkshopFrame/DecorationStir_growing")
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
+    ->Iterations(300)
+    ->ComputeStatistics("min", Min);
 
 BENCHMARK_MAIN();

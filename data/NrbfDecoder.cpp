@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/NrbfDecodePaths.h"
 #include "data/NrbfFormat.h"
 #include "data/NrbfSchema.h"
 #include "data/RecordMembers.h"
@@ -668,9 +669,17 @@ class Converter {
 
 }  // namespace
 
-MainData Decode(std::span<const uint8_t> bytes) {
+MainData DecodeGraph(std::span<const uint8_t> bytes) {
   Graph graph = Parser(bytes).Run();
   return Converter(graph, bytes.size()).Root();
+}
+
+MainData Decode(std::span<const uint8_t> bytes) {
+  MainData data;
+  if (DecodeDirect(bytes, data)) return data;
+  // Any other form, and every damaged stream: the graph path decodes it or
+  // says what is wrong.
+  return DecodeGraph(bytes);
 }
 
 }  // namespace slimetoy::nrbf

@@ -4,11 +4,17 @@
 // names); members are matched by name, unknown members skipped, missing ones
 // left at zero.
 //
-// Safe on untrusted bytes: every byte is read once, nothing is allocated
-// beyond what the remaining input can hold, nesting is bounded, and the
-// decoded record may not expand beyond a fixed multiple of the input (shared
-// objects are copied into the value records). Every failure throws
-// SlimeDataFormatError; no partial record is returned.
+// The usual form (what our writer and BinaryFormatter write for a slime) is
+// decoded in one pass straight into the record; any other form, and every
+// damaged stream, is read by a second path through a graph of the records,
+// which gives every error its message (data/NrbfDecodePaths.h).
+//
+// Safe on untrusted bytes: each path reads every byte once (a stream the first
+// path hands over is read at most twice), nothing is allocated beyond what
+// the remaining input can hold, nesting is bounded, and the decoded record
+// may not expand beyond a fixed multiple of the input (shared objects are
+// copied into the value records). Every failure throws SlimeDataFormatError;
+// no partial record is returned.
 #pragma once
 
 #include <cstdint>

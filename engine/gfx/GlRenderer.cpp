@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,7 @@ struct TargetGpu {
 struct DrawItem {
   const std::shared_ptr<Mesh>* mesh;  // the filter's pointer (shared owner for the cache)
   Material* material;
+  Material* layer;  // an alpha-tested material drawn over `material` in the same pass, or null
   gl::ShaderKind kind;
   int queue;
   int sortingOrder;
@@ -110,6 +112,8 @@ struct GlRenderer::Impl {
   std::vector<Mat4> matrices;
   std::vector<MeshRenderer*> found;
   std::vector<Camera*> cameras;
+  std::vector<gl::InstanceData> instances;
+  gl::Buffer instanceBuffer;
 
   Impl() {
     white = Solid(255, 255, 255, 255);
@@ -318,10 +322,16 @@ struct GlRenderer::Impl {
       matrices.push_back(r->Node().LocalToWorld());
       const Vec3 centre = matrices.back().MultiplyPoint3x4(mesh->GetBounds().center);
       const float dist = Vec3::Dot(centre - camPos, forward);
+      if (r->materials.size() == 2 && r->materials[0] && r->materials[1] && Layers(*r->materials[0], *r->materials[1])) {
+        Material& m = *r->materials[0];
+        items.push_back({&filter->mesh, &m, r->materials[1].get(), KindFor(m), m.RenderQueue(), r->sortingOrder, dist,
+                         items.size(), matrices.size() - 1});
+        continue;
+      }
       for (const auto& m : r->materials) {
         if (!m) continue;
-        items.push_back({&filter->mesh, m.get(), KindFor(*m), m->RenderQueue(), r->sortingOrder, dist, items.size(),
-                         matrices.size() - 1});
+        items.push_back({&filter->mesh, m.get(), nullptr, KindFor(*m), m->RenderQueue(), r->sortingOrder, dist,
+                         items.size(), matrices.size() - 1});
       }
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -340,8 +350,9 @@ struct GlRenderer::Impl {
     const LightSetup lights = Lights(scene);
     const Rgba ambient = RenderSettings::ambientLight;
     const gl::ProgramInfo* current = nullptr;
-    for (const DrawItem& it : items) {
-      const gl::ProgramInfo& p = shaders.Get(it.kind);
+    for (size_t i = 0; i < items.size();) {
+      const DrawItem& it = items[i];
+      const gl::ProgramInfo& p = shaders.Get(it.layer ? gl::ShaderKind::StandardLayered : it.kind);
       if (&p != current) {
         current = &p;
         glUseProgram(p.program.Get());
@@ -357,7 +368,15 @@ struct GlRenderer::Impl {
         glUniform3f(p.pointColor, lights.pointColor.r, lights.pointColor.g, lights.pointColor.b);
         glUniform1f(p.pointRange, lights.pointRange);
       }
-      DrawItemWith(p, it);
+      if (gl::IsInstanced(it.kind)) {
+        size_t end = i + 1;
+        while (end < items.size() && SameBatch(it, items[end])) ++end;
+        DrawInstanced(p, i, end);
+        i = end;
+      } else {
+        DrawItemWith(p, it);
+        ++i;
+      }
     }
     glBindVertexArray(0);
     glUseProgram(0);
@@ -366,11 +385,33 @@ struct GlRenderer::Impl {
     stats.cameras++;
   }
 
+  static bool AlphaTested(gl::ShaderKind kind, const Material& m) {
+    return kind == gl::ShaderKind::Cutout || (kind == gl::ShaderKind::Standard && m.IsKeywordEnabled("_ALPHATEST_ON"));
+  }
+
+  // Whether `over`, the second material of a renderer whose first is `under`,
+  // can be shaded in the first one's pass: an opaque lit surface under an
+  // alpha-tested lit one with nothing but a main texture and a colour. A
+  // second draw of the same surface would only redraw what the first drew
+  // (its depth test passes exactly where the first one's fragments won), so
+  // the one pass gives the same picture at half the fragments.
+  bool Layers(const Material& under, const Material& over) {
+    const gl::ShaderKind ku = KindFor(under), ko = KindFor(over);
+    if (ku != gl::ShaderKind::Standard || AlphaTested(ku, under) || under.RenderQueue() >= kTransparentQueueStart)
+      return false;
+    if ((ko != gl::ShaderKind::Standard && ko != gl::ShaderKind::Cutout) || !AlphaTested(ko, over) ||
+        over.RenderQueue() >= kTransparentQueueStart || over.RenderQueue() < under.RenderQueue())
+      return false;
+    for (const char* map : {"_BumpMap", "_DetailAlbedoMap", "_MetallicGlossMap"})
+      if (over.GetTexture(map)) return false;
+    for (const char* keyword : {"_NORMALMAP", "_DETAIL_MULX2", "_METALLICGLOSSMAP", "_EMISSION"})
+      if (over.IsKeywordEnabled(keyword)) return false;
+    return true;
+  }
+
   // The alpha test's soft band (0: a hard test); soft edges blend.
-  static float SoftEdge(const DrawItem& it, const Material& m) {
-    const bool tested = it.kind == gl::ShaderKind::Cutout ||
-                        (it.kind == gl::ShaderKind::Standard && m.IsKeywordEnabled("_ALPHATEST_ON"));
-    if (!tested || !m.HasProperty("_EdgeSoftness")) return 0;
+  static float SoftEdge(gl::ShaderKind kind, const Material& m) {
+    if (!AlphaTested(kind, m) || !m.HasProperty("_EdgeSoftness")) return 0;
     const float w = m.GetFloat("_EdgeSoftness");
     return std::isfinite(w) && w > 0 ? w : 0;
   }
@@ -418,13 +459,26 @@ struct GlRenderer::Impl {
       glUniform1i(p.emissionOn, m.IsKeywordEnabled("_EMISSION"));
       glUniform1i(p.alphaTestOn, it.kind == gl::ShaderKind::Cutout || m.IsKeywordEnabled("_ALPHATEST_ON"));
       glUniform1f(p.cutoff, m.GetFloat("_Cutoff"));
-      glUniform1f(p.edgeSoftness, SoftEdge(it, m));
-    } else if (it.kind == gl::ShaderKind::Particles) {
-      const Rgba e = m.GetColor("_EmisColor");
-      glUniform4f(p.emisColor, e.r, e.g, e.b, e.a);
+      glUniform1f(p.edgeSoftness, SoftEdge(it.kind, m));
+      if (it.layer) {
+        const Material& l = *it.layer;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(gl::kUnitLayer));
+        if (auto tex = l.MainTexture())
+          textures.Bind(tex);
+        else
+          glBindTexture(GL_TEXTURE_2D, white.Get());
+        const Vec2 ls = l.MainTextureScale(), lo = l.MainTextureOffset();
+        glUniform4f(p.layerST, ls.x, ls.y, lo.x, lo.y);
+        const Rgba lc = l.GetColor("_Color");
+        glUniform4f(p.layerColor, lc.r, lc.g, lc.b, lc.a);
+        glUniform1f(p.layerCutoff, l.GetFloat("_Cutoff"));
+        glUniform1f(p.layerEdgeSoftness, SoftEdge(KindFor(l), l));
+        glUniform1f(p.layerMetallic, l.GetFloat("_Metallic"));
+        glUniform1f(p.layerGlossiness, l.GetFloat("_Glossiness"));
+      }
     }
 
-    if (gl::IsBlended(it.kind) || SoftEdge(it, m) > 0) {
+    if (gl::IsBlended(it.kind) || SoftEdge(it.kind, m) > 0) {
       glEnable(GL_BLEND);
       // Colour blends over; coverage accumulates so an opaque background stays opaque.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -439,6 +493,73 @@ struct GlRenderer::Impl {
       glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
       stats.drawCalls++;
     }
+  }
+
+  // Neighbours in the drawing order that one instanced draw can take: the
+  // same mesh and main texture, only placement and colours differ.
+  static bool SameBatch(const DrawItem& a, const DrawItem& b) {
+    if (b.kind != a.kind || b.mesh->get() != a.mesh->get() || b.layer || a.layer) return false;
+    const Material &ma = *a.material, &mb = *b.material;
+    if (&ma == &mb) return true;
+    const Vec2 sa = ma.MainTextureScale(), sb = mb.MainTextureScale();
+    const Vec2 oa = ma.MainTextureOffset(), ob = mb.MainTextureOffset();
+    return ma.MainTexture() == mb.MainTexture() && sa.x == sb.x && sa.y == sb.y && oa.x == ob.x && oa.y == ob.y;
+  }
+
+  // Items [first, end) of the drawing order (a run of SameBatch) in one draw,
+  // instance by instance in that order, so blending sees what separate
+  // draws would have given.
+  void DrawInstanced(const gl::ProgramInfo& p, size_t first, size_t end) {
+    const DrawItem& head = items[first];
+    MeshGpu& g = MeshFor(*head.mesh);
+    if (g.indexCount == 0 || !g.present[kPos]) return;
+    instances.clear();
+    for (size_t k = first; k < end; ++k) {
+      const DrawItem& it = items[k];
+      gl::InstanceData& d = instances.emplace_back();
+      const Mat4& model = matrices[it.matrix];
+      std::memcpy(d.model, model.Data(), sizeof d.model);
+      NormalMatrix(model, d.normal);
+      const Rgba c = it.material->GetColor("_Color"), e = it.material->GetColor("_EmisColor");
+      const float color[4] = {c.r, c.g, c.b, c.a}, emission[4] = {e.r, e.g, e.b, e.a};
+      std::memcpy(d.color, color, sizeof d.color);
+      std::memcpy(d.emission, emission, sizeof d.emission);
+    }
+
+    const Material& m = *head.material;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(gl::kUnitMain));
+    if (auto tex = m.MainTexture())
+      textures.Bind(tex);
+    else
+      glBindTexture(GL_TEXTURE_2D, white.Get());
+    const Vec2 ms = m.MainTextureScale(), mo = m.MainTextureOffset();
+    glUniform4f(p.mainST, ms.x, ms.y, mo.x, mo.y);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+
+    // A fresh store each run: a draw still reading the last one never holds this up.
+    if (!instanceBuffer) instanceBuffer = gl::Buffer::Create();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(gl::InstanceData)),
+                 instances.data(), GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(gl::InstanceData);
+    auto attribute = [&](GLuint slot, GLint components, size_t offset) {
+      glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+      glVertexAttribDivisor(slot, 1);
+      glEnableVertexAttribArray(slot);
+    };
+    for (GLuint c = 0; c < 4; ++c)
+      attribute(gl::kInstanceModel + c, 4, offsetof(gl::InstanceData, model) + c * 4 * sizeof(float));
+    for (GLuint c = 0; c < 3; ++c)
+      attribute(gl::kInstanceNormal + c, 3, offsetof(gl::InstanceData, normal) + c * 3 * sizeof(float));
+    attribute(gl::kInstanceColor, 4, offsetof(gl::InstanceData, color));
+    attribute(gl::kInstanceEmission, 4, offsetof(gl::InstanceData, emission));
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(instances.size()));
+    stats.drawCalls++;
+    // The mesh may be drawn one at a time by another program later.
+    for (GLuint slot = gl::kInstanceModel; slot <= gl::kInstanceEmission; ++slot) glDisableVertexAttribArray(slot);
   }
 
   void PurgeDead() {

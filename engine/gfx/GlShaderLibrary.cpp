@@ -55,7 +55,13 @@ float PointAttenuation(float dist) {
 
 // Lit surface: albedo x colour, tangent-space normal map, metallic and
 // smoothness through an energy-normalised Blinn-Phong highlight, plus a soft
-// studio reflection that gives glossy surfaces their wet look.
+// studio reflection that gives glossy surfaces their wet look. Linked a
+// second time with LAYERED: a second, alpha-tested material over the same
+// surface (main texture and colour only, no maps) is shaded in the same pass
+// and put over the first as the blend of a second draw would, so it costs no
+// second draw of the surface. Its own program, because the software
+// rasteriser runs both sides of every branch: a switch would cost every
+// plain draw the layer's work.
 const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -67,6 +73,7 @@ uniform sampler2D uMainTex;
 uniform sampler2D uBumpMap;
 uniform sampler2D uDetailAlbedoMap;
 uniform sampler2D uMetallicGlossMap;
+uniform sampler2D uLayerTex;
 uniform vec4 uMainST;
 uniform vec4 uDetailST;
 uniform vec4 uColor;
@@ -82,6 +89,14 @@ uniform int uDetailOn;
 uniform int uMetalMapOn;
 uniform int uEmissionOn;
 uniform int uAlphaTestOn;
+#ifdef LAYERED
+uniform vec4 uLayerST;
+uniform vec4 uLayerColor;
+uniform float uLayerCutoff;
+uniform float uLayerEdgeSoftness;
+uniform float uLayerMetallic;
+uniform float uLayerGlossiness;
+#endif
 uniform vec3 uCameraPos;
 
 vec3 Studio(vec3 r) {
@@ -89,6 +104,39 @@ vec3 Studio(vec3 r) {
   float up = clamp(r.y * 0.5 + 0.5, 0.0, 1.0);
   vec3 sky = mix(vec3(0.18), vec3(1.0), smoothstep(0.35, 0.95, up));
   return sky + uAmbient * 0.5;
+}
+
+// The lights and the reflection on a surface of this albedo, normal N, seen from V.
+vec3 Shade(vec3 albedo, vec3 N, vec3 V, float metallic, float smoothness) {
+  vec3 specColor = mix(vec3(0.04), albedo, metallic);
+  vec3 diffColor = albedo * (1.0 - metallic) * 0.96;
+  float shininess = exp2(10.0 * smoothness + 1.0);
+  float norm = (shininess + 8.0) / 8.0;
+  float NdotV = clamp(dot(N, V), 0.0, 1.0);
+
+  vec3 lit = uAmbient * diffColor;
+  if (uDirOn != 0) {
+    vec3 L = normalize(uDirToLight);
+    float ndl = max(dot(N, L), 0.0);
+    vec3 H = normalize(L + V);
+    float spec = norm * pow(max(dot(N, H), 0.0), shininess);
+    lit += (diffColor + specColor * spec) * uDirColor * ndl;
+  }
+  if (uPointOn != 0) {
+    vec3 d = uPointPos - vWorldPos;
+    float dist = length(d);
+    vec3 L = dist > 1e-5 ? d / dist : N;
+    float ndl = max(dot(N, L), 0.0);
+    vec3 H = normalize(L + V);
+    float spec = norm * pow(max(dot(N, H), 0.0), shininess);
+    lit += (diffColor + specColor * spec) * uPointColor * ndl * PointAttenuation(dist);
+  }
+  // Reflection of the surroundings, stronger at grazing angles and on smooth surfaces.
+  vec3 R = reflect(-V, N);
+  vec3 grazing = max(vec3(smoothness), specColor);
+  vec3 fresnel = specColor + (grazing - specColor) * pow(1.0 - NdotV, 5.0);
+  lit += Studio(R) * fresnel * smoothness * smoothness;
+  return lit;
 }
 
 void main() {
@@ -119,9 +167,10 @@ void main() {
   smoothness = clamp(smoothness, 0.0, 1.0);
 
   vec3 V = normalize(uCameraPos - vWorldPos);
-  vec3 N = normalize(vNormal);
-  if (dot(N, N) < 1e-8) N = V;
-  if (dot(N, V) < 0.0) N = -N;  // faces are two-sided: light the side we see
+  vec3 flatN = normalize(vNormal);
+  if (dot(flatN, flatN) < 1e-8) flatN = V;
+  if (dot(flatN, V) < 0.0) flatN = -flatN;  // faces are two-sided: light the side we see
+  vec3 N = flatN;
   if (uNormalMapOn != 0) {
     vec3 T = vTangent.xyz - N * dot(N, vTangent.xyz);
     if (dot(T, T) > 1e-10) {
@@ -133,52 +182,76 @@ void main() {
     }
   }
 
-  vec3 specColor = mix(vec3(0.04), albedo, metallic);
-  vec3 diffColor = albedo * (1.0 - metallic) * 0.96;
-  float shininess = exp2(10.0 * smoothness + 1.0);
-  float norm = (shininess + 8.0) / 8.0;
-  float NdotV = clamp(dot(N, V), 0.0, 1.0);
-
-  vec3 lit = uAmbient * diffColor;
-  if (uDirOn != 0) {
-    vec3 L = normalize(uDirToLight);
-    float ndl = max(dot(N, L), 0.0);
-    vec3 H = normalize(L + V);
-    float spec = norm * pow(max(dot(N, H), 0.0), shininess);
-    lit += (diffColor + specColor * spec) * uDirColor * ndl;
-  }
-  if (uPointOn != 0) {
-    vec3 d = uPointPos - vWorldPos;
-    float dist = length(d);
-    vec3 L = dist > 1e-5 ? d / dist : N;
-    float ndl = max(dot(N, L), 0.0);
-    vec3 H = normalize(L + V);
-    float spec = norm * pow(max(dot(N, H), 0.0), shininess);
-    lit += (diffColor + specColor * spec) * uPointColor * ndl * PointAttenuation(dist);
-  }
-  // Reflection of the surroundings, stronger at grazing angles and on smooth surfaces.
-  vec3 R = reflect(-V, N);
-  vec3 grazing = max(vec3(smoothness), specColor);
-  vec3 fresnel = specColor + (grazing - specColor) * pow(1.0 - NdotV, 5.0);
-  lit += Studio(R) * fresnel * smoothness * smoothness;
+  vec3 lit = Shade(albedo, N, V, metallic, smoothness);
   if (uEmissionOn != 0) lit += uEmission;
   fragColor = vec4(lit, alpha);
+
+#ifdef LAYERED
+  {
+    vec4 lt = texture(uLayerTex, vUV * uLayerST.xy + uLayerST.zw);
+    vec4 lb = lt * uLayerColor;
+    float lm = clamp(uLayerMetallic, 0.0, 1.0);
+    float ls = clamp(uLayerGlossiness, 0.0, 1.0);
+    if (uLayerEdgeSoftness > 0.0) {
+      float la = smoothstep(uLayerCutoff - uLayerEdgeSoftness, uLayerCutoff + uLayerEdgeSoftness, lt.a) * uLayerColor.a;
+      if (la > 0.0) {
+        // What the blend does with a colour target: both sides clamped first.
+        la = min(la, 1.0);
+        vec4 under = clamp(fragColor, 0.0, 1.0);
+        vec3 over = clamp(Shade(lb.rgb, flatN, V, lm, ls), 0.0, 1.0);
+        fragColor = vec4(over * la + under.rgb * (1.0 - la), la + under.a * (1.0 - la));
+      }
+    } else if (lb.a >= uLayerCutoff) {
+      fragColor = vec4(Shade(lb.rgb, flatN, V, lm, ls), lb.a);
+    }
+  }
+#endif
 }
 )";
 
-// Decorations: texture x vertex colour x colour, lit per pixel by the
-// diffuse part of the lights, plus the emissive colour; alpha blended.
+// Decorations, drawn instanced: many copies of one mesh in one draw, each
+// with its own placement and its material's colours (a run of draws that
+// differ in nothing else). Texture x vertex colour x colour, lit per pixel by
+// the diffuse part of the lights, plus the emissive colour; alpha blended.
+const char* kInstancedVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 5) in mat4 aModel;
+layout(location = 9) in mat3 aNormalMat;
+layout(location = 12) in vec4 aInstanceColor;
+layout(location = 13) in vec4 aInstanceEmission;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+flat out vec4 vTint;
+flat out vec4 vEmission;
+void main() {
+  vec4 wp = aModel * vec4(aPos, 1.0);
+  vWorldPos = wp.xyz;
+  vNormal = aNormalMat * aNormal;
+  vUV = aUV;
+  vColor = aColor;
+  vTint = aInstanceColor;
+  vEmission = aInstanceEmission;
+  gl_Position = uProj * uView * wp;
+}
+)";
+
 const char* kParticlesFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec4 vTangent;
 in vec2 vUV;
 in vec4 vColor;
+flat in vec4 vTint;
+flat in vec4 vEmission;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform vec4 uMainST;
-uniform vec4 uColor;
-uniform vec4 uEmisColor;
 uniform vec3 uCameraPos;
 void main() {
   vec4 tex = texture(uMainTex, vUV * uMainST.xy + uMainST.zw);
@@ -194,8 +267,8 @@ void main() {
     vec3 L = dist > 1e-5 ? d / dist : N;
     light += uPointColor * max(dot(N, L), 0.0) * PointAttenuation(dist);
   }
-  vec3 rgb = tex.rgb * (vColor.rgb * uColor.rgb * light + uEmisColor.rgb);
-  fragColor = vec4(rgb, tex.a * vColor.a * uColor.a);
+  vec3 rgb = tex.rgb * (vColor.rgb * vTint.rgb * light + vEmission.rgb);
+  fragColor = vec4(rgb, tex.a * vColor.a * vTint.a);
 }
 )";
 
@@ -292,7 +365,6 @@ ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what)
   info.mainST = loc("uMainST");
   info.detailST = loc("uDetailST");
   info.emission = loc("uEmission");
-  info.emisColor = loc("uEmisColor");
   info.cutoff = loc("uCutoff");
   info.edgeSoftness = loc("uEdgeSoftness");
   info.metallic = loc("uMetallic");
@@ -313,6 +385,12 @@ ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what)
   info.pointColor = loc("uPointColor");
   info.pointRange = loc("uPointRange");
   info.targetSize = loc("uTargetSize");
+  info.layerST = loc("uLayerST");
+  info.layerColor = loc("uLayerColor");
+  info.layerCutoff = loc("uLayerCutoff");
+  info.layerEdgeSoftness = loc("uLayerEdgeSoftness");
+  info.layerMetallic = loc("uLayerMetallic");
+  info.layerGlossiness = loc("uLayerGlossiness");
   glUseProgram(p);
   auto unit = [&](const char* n, GLint u) {
     GLint l = loc(n);
@@ -322,6 +400,7 @@ ProgramInfo Link(const std::string& vs, const std::string& fs, const char* what)
   unit("uBumpMap", kUnitBump);
   unit("uDetailAlbedoMap", kUnitDetail);
   unit("uMetallicGlossMap", kUnitMetalGloss);
+  unit("uLayerTex", kUnitLayer);
   glUseProgram(0);
   return info;
 }
@@ -346,8 +425,10 @@ ShaderLibrary::ShaderLibrary() {
   const std::string lit = head + kLightUniforms + kLitFragment;
   programs_[static_cast<int>(ShaderKind::Standard)] = Link(kMeshVertex, lit, "Standard");
   programs_[static_cast<int>(ShaderKind::Cutout)] = Link(kMeshVertex, lit, "Cutout");
+  programs_[static_cast<int>(ShaderKind::StandardLayered)] =
+      Link(kMeshVertex, head + "#define LAYERED 1\n" + kLightUniforms + kLitFragment, "Standard with a layer");
   programs_[static_cast<int>(ShaderKind::Particles)] =
-      Link(kMeshVertex, head + kLightUniforms + kParticlesFragment, "Mobile/Particles/VertexLit Blended");
+      Link(kInstancedVertex, head + kLightUniforms + kParticlesFragment, "Mobile/Particles/VertexLit Blended");
   programs_[static_cast<int>(ShaderKind::UnlitOpaque)] = Link(kMeshVertex, head + kUnlitFragment, "Unlit/Texture");
   programs_[static_cast<int>(ShaderKind::UnlitTransparent)] =
       Link(kMeshVertex, head + kUnlitFragment, "Unlit/Transparent");

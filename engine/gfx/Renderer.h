@@ -6,6 +6,13 @@
 // the first directional light, the first point light and
 // RenderSettings::ambientLight. The screen overlay (the interface) is drawn last.
 //
+// Fewer draws, same picture: a renderer's second material that is alpha
+// tested and plain (main texture and colour, no maps) over an opaque
+// "Standard" first one is shaded in the first one's draw, as the blend of
+// its own draw would put it (within 2 levels of 255); neighbours in the
+// drawing order with the decoration shader, one mesh and one main texture
+// are one instanced draw, pixel for pixel as one draw each.
+//
 // GPU copies of meshes, textures and materials are cached and refreshed from
 // their change counters; they are freed once the objects are gone.
 #pragma once
@@ -22,7 +29,7 @@ class Texture2D;
 
 struct RenderStats {
   int cameras = 0;     // cameras rendered in the last frame or RenderCamera
-  int drawCalls = 0;   // mesh draws in the same
+  int drawCalls = 0;   // mesh draws in the same (an instanced draw counts once)
 };
 
 class Renderer {

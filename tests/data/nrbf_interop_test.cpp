@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bench/nrbf_fixtures.h"
+#include "data/NrbfDecodePaths.h"
 #include "data/NrbfDecoder.h"
 #include "data/NrbfEncoder.h"
 #include "engine/core/Files.h"
@@ -63,6 +64,20 @@ INSTANTIATE_TEST_SUITE_P(SlimeFile, MonoWritten,
                                          "odd_values", "big_texture", "typeless", "other_library", "missing_member",
                                          "extra_member"),
                          [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+// Its streams of our classes as they are take the direct path, to the same
+// record as the graph path; the reshaped ones (no member types, a member more)
+// only the graph path reads.
+TEST_P(MonoWritten, TakesTheDirectPathUnlessReshaped) {
+  std::string name = GetParam();
+  std::vector<uint8_t> bytes = engine::files::ReadBytes(dir_->File(name + ".sdata"));
+  MainData direct;
+  bool taken = nrbf::DecodeDirect(bytes, direct);
+  EXPECT_EQ(taken, name != "typeless" && name != "extra_member");
+  if (taken) {
+    EXPECT_EQ(nrbf::Encode(direct), nrbf::Encode(nrbf::DecodeGraph(bytes)));
+  }
+}
 
 TEST_F(MonoWritten, SpareCapacityYieldsOnlyTheEntries) {
   MainData d = Decode("spare_capacity");

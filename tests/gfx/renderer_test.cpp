@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
 #include "engine/core/Log.h"
 #include "engine/gfx/Light.h"
 #include "tests/gfx/GlTestSupport.h"
@@ -240,6 +245,117 @@ TEST_F(RendererTest, StandardHonoursNormalMapScaleDetailAndEmission) {
   EXPECT_LT(Px(*Render(cam), 32, 32).b, flat + 5) << "emission needs its keyword";
   mat->EnableKeyword("_EMISSION");
   EXPECT_EQ(Px(*Render(cam), 32, 32).b, 255);
+}
+
+// A round spot: alpha 1 in the middle falling to 0 at the rim, white.
+std::shared_ptr<Texture2D> SpotTexture() {
+  auto t = std::make_shared<Texture2D>(16, 16, false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const float dx = (static_cast<float>(x) - 7.5f) / 8, dy = (static_cast<float>(y) - 7.5f) / 8;
+      t->SetPixel(x, y, {1, 1, 1, std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy))});
+    }
+  t->Apply();
+  return t;
+}
+
+int MaxChannelDifference(const Texture2D& a, const Texture2D& b) {
+  const auto pa = a.GetPixels32(), pb = b.GetPixels32();
+  int worst = 0;
+  for (size_t i = 0; i < pa.size(); ++i)
+    for (auto [x, y] : {std::pair{pa[i].r, pb[i].r}, {pa[i].g, pb[i].g}, {pa[i].b, pb[i].b}, {pa[i].a, pb[i].a}})
+      worst = std::max(worst, std::abs(int(x) - int(y)));
+  return worst;
+}
+
+// A lit surface with an alpha-tested material over it on the same renderer
+// (the workshop's colour spot) is one draw, and looks as the two draws it
+// stands for: the second material drawn alone on the same surface after it.
+TEST_F(RendererTest, AnAlphaTestedSecondMaterialIsShadedInTheFirstOnesDrawAsTwoDrawsWouldShowIt) {
+  struct Case {
+    const char* what;
+    float softness, opacity;
+    bool withBumpMap;  // a spot with maps of its own is drawn on its own
+    int draws;
+  };
+  for (const Case& c : {Case{"soft edge", 0.2f, 0.7f, false, 1}, Case{"hard edge", 0, 1, false, 1},
+                        Case{"spot with a normal map", 0.2f, 1, true, 2}}) {
+    SCOPED_TRACE(c.what);
+    auto surface = MakeMaterial("Standard", {0.9f, 0.6f, 0.7f, 1}, SplitTexture());
+    surface->SetFloat("_Glossiness", 0.8f);
+    surface->SetTexture("_BumpMap", SolidTexture({0.7f, 0.5f, 0.9f, 1}));
+    surface->EnableKeyword("_NORMALMAP");
+    auto spot = MakeMaterial("Cutout", {0.2f, 0.3f, 0.9f, c.opacity}, SpotTexture());
+    spot->SetFloat("_Cutoff", 0.4f);
+    spot->SetFloat("_EdgeSoftness", c.softness);
+    spot->SetFloat("_Glossiness", 0.6f);
+    spot->SetRenderQueue(2450);
+    spot->SetMainTextureScale({1.5f, 1.5f});
+    spot->SetMainTextureOffset({-0.25f, -0.25f});
+    if (c.withBumpMap) spot->SetTexture("_BumpMap", SolidTexture({0.5f, 0.5f, 1, 1}));
+
+    auto scene = [&](bool together) {
+      auto s = std::make_unique<Scene>();
+      AddDirectional(*s, {20, -30, 0}, 0.8f);
+      auto mesh = gfxtest::QuadMesh();
+      SceneNode& n = AddQuad(*s, {0, 0, 0}, surface, 0, mesh);
+      n.SetLocalEulerAngles({0, 25, 0});
+      if (together) {
+        n.GetComponent<MeshRenderer>()->materials.push_back(spot);
+      } else {
+        SceneNode& alone = AddQuad(*s, {0, 0, 0}, spot, 0, mesh);
+        alone.SetLocalEulerAngles({0, 25, 0});
+      }
+      return s;
+    };
+    auto apart = scene(false);
+    auto two = Render(AddCamera(*apart, {0.1f, 0.1f, 0.1f, 1}));
+    auto together = scene(true);
+    auto one = Render(AddCamera(*together, {0.1f, 0.1f, 0.1f, 1}));
+    EXPECT_EQ(R().LastStats().drawCalls, c.draws);
+    EXPECT_LE(MaxChannelDifference(*one, *two), 2);
+    EXPECT_GT(Px(*one, 32, 32).b, Px(*one, 32, 32).r) << "the blue spot shows in the middle";
+  }
+}
+
+// Decorations: one mesh, a few materials of one texture. Drawn as a batch
+// they are one draw with the same pixels, blending included, as one draw each
+// (which copies of the mesh force); another texture among them splits the run.
+TEST_F(RendererTest, CopiesOfOneMeshAndTextureDrawInOneInstancedDrawPixelForPixel) {
+  auto tex = SpotTexture();
+  std::vector<std::shared_ptr<Material>> mats;
+  for (Rgba c : {Rgba{1, 0.3f, 0.3f, 1}, Rgba{0.3f, 1, 0.3f, 0.8f}, Rgba{0.3f, 0.3f, 1, 1}}) {
+    auto m = MakeMaterial("Mobile/Particles/VertexLit Blended", c, tex);
+    m->SetColor("_EmisColor", c * 0.5f);
+    mats.push_back(m);
+  }
+  auto other = MakeMaterial("Mobile/Particles/VertexLit Blended", Rgba::White(), SolidTexture({1, 1, 1, 0.5f}));
+  struct Case {
+    const char* what;
+    bool ownMeshes;
+    bool otherTextureBetween;
+    int draws;
+  };
+  auto render = [&](const Case& c) {
+    Scene scene;
+    AddDirectional(scene, {10, 10, 0}, 0.7f);
+    auto shared = gfxtest::QuadMesh();
+    for (int i = 0; i < 12; ++i) {
+      const float x = -1.5f + 0.27f * static_cast<float>(i), z = 0.1f * static_cast<float>(i % 5);
+      const bool odd = c.otherTextureBetween && i == 6;
+      SceneNode& n = AddQuad(scene, {x, 0.2f * static_cast<float>(i % 3), z}, odd ? other : mats[i % 3], 0,
+                             c.ownMeshes ? gfxtest::QuadMesh() : shared);
+      n.SetLocalScale({0.6f, 0.6f, 1});
+      n.SetLocalEulerAngles({10.0f * static_cast<float>(i), 0, 15.0f * static_cast<float>(i)});
+    }
+    auto img = Render(AddCamera(scene, {0.2f, 0.2f, 0.2f, 1}));
+    EXPECT_EQ(R().LastStats().drawCalls, c.draws) << c.what;
+    return img;
+  };
+  auto separate = render({"a mesh each", true, false, 12});
+  auto batched = render({"one mesh", false, false, 1});
+  EXPECT_EQ(batched->GetPixels32(), separate->GetPixels32());
+  render({"another texture in the middle of the drawing order", false, true, 3});
 }
 
 TEST_F(RendererTest, GpuCopiesGoWithTheirObjects) {
