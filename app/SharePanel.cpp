@@ -41,10 +41,14 @@ bool CopyToClipboard(const std::string& text, const std::string& what, const cha
 }  // namespace
 
 void SharePanel::OnCreate() {
-  if (auto* copy = CommonUtils::DeepChild<engine::ui::Button>(&Node(), "ShareCopyButton"))
+  if (auto* copy = CommonUtils::DeepChild<engine::ui::Button>(&Node(), "ShareCopyButton")) {
     copy->onClick.AddListener([this] { Copy(); });
-  if (auto* copy = CommonUtils::DeepChild<engine::ui::Button>(&Node(), "ShareCopyLinkButton"))
+    copy->copies = [this] { return shareString_; };
+  }
+  if (auto* copy = CommonUtils::DeepChild<engine::ui::Button>(&Node(), "ShareCopyLinkButton")) {
     copy->onClick.AddListener([this] { CopyLink(); });
+    copy->copies = [this] { return shareLink_; };
+  }
 }
 
 bool SharePanel::Open(const std::string& name) {

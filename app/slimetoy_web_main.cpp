@@ -51,7 +51,6 @@ namespace {
 
 constexpr const char* kUserDir = "/data";    // IndexedDB's, mounted by the page
 constexpr const char* kAssetDir = "/assets";  // the packaged asset tree
-constexpr const char* kFontDir = "/fonts";
 constexpr const char* kLogPath = "/tmp/slimetoy.log";
 constexpr const char* kMainScene = "GameScene";
 // A share link's fragment: "#s=" and the share string.
@@ -105,6 +104,7 @@ void AfterFrame() {
     engine::log::Warning(std::string("Cannot save the preferences: ") + e.what());
   }
   engine::page::WriteBack();
+  engine::page::YieldOverlays();
   if (!web.storageSaid) {
     if (std::optional<std::string> problem = engine::page::StorageProblem()) {
       web.storageSaid = true;
@@ -214,6 +214,21 @@ nlohmann::json Answer(const nlohmann::json& q) {
   return a;
 }
 
+// The page address's options, as the desktop's command line gives them:
+// ?ads-countdown=S (test adverts count down S seconds, 1 to 3600).
+AppOptions OptionsOfAddress() {
+  AppOptions o;
+  if (std::optional<std::string> s = engine::page::QueryValue("ads-countdown")) {
+    char* end = nullptr;
+    const long seconds = std::strtol(s->c_str(), &end, 10);
+    if (end != s->c_str() && *end == '\0' && seconds >= 1 && seconds <= 3600)
+      o.ads.countdownSeconds = static_cast<float>(seconds);
+    else
+      engine::log::Warning("ads-countdown in the page's address: expected whole seconds from 1 to 3600");
+  }
+  return o;
+}
+
 }  // namespace
 }  // namespace slimetoy
 
@@ -265,8 +280,6 @@ int main() {
   using namespace slimetoy;
   static Web web;
   gWeb = &web;
-  // The interface's faces come with the page (scripts/web.sh packs them).
-  setenv("SLIMETOY_FONT_DIR", kFontDir, 0);
   engine::Paths::SetUserDataDir(kUserDir);
   engine::Paths::SetAssetDir(kAssetDir);
   engine::page::WatchUserFolder(kUserDir);
@@ -289,7 +302,7 @@ int main() {
   try {
     web.loop = std::make_unique<engine::MainLoop>(settings);
     web.keys = std::make_unique<AppKeys>(*web.loop);
-    App::RegisterToy();
+    App::RegisterToy(OptionsOfAddress());
     engine::SceneManager::LoadScene("Loading");
     engine::SceneManager::Tick();
   } catch (const std::exception& e) {

@@ -36,6 +36,12 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # libc++ 13 lacks a few C++20 pieces the code uses (<coroutine>, std::bit_cast,
 # floating-point to_chars/from_chars): web/compat bridges them, searched first.
 add_compile_options(-fexceptions "SHELL:-isystem ${PROJECT_SOURCE_DIR}/web/compat")
+# WebAssembly's 128-bit SIMD, with the code's SSE2 paths through Emscripten's
+# headers (the spring pass, the tint, pixel conversions): the slime's step
+# takes about 0.7 of its scalar time. Browsers have it since 2021-2023
+# (Chrome 91, Firefox 89, Safari 16.4); an older one cannot compile the
+# module and the page says the toy cannot start.
+add_compile_options(-msimd128 -msse2)
 add_link_options(-fexceptions)
 # clang names the shadow warning differently; the coroutine bridge is meant.
 list(REMOVE_ITEM SLIMETOY_WARNINGS -Wshadow=local)

@@ -63,21 +63,17 @@ elif [ -n "${SLIMETOY_WEB_CMAKE_FLAGS:-}" ]; then
 fi
 ninja -C "$cmake_dir" -j "$jobs" slimetoy slimetoy_web_unit
 
-# The asset tree packaged for the page's file system (/assets), with the
-# interface's font faces (/fonts: a browser has no system fonts to read),
-# again only when a file of them changed.
-fonts=$out/fonts
-mkdir -p "$fonts"
-for face in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
-  cmp -s "/usr/share/fonts/truetype/dejavu/$face" "$fonts/$face" || cp "/usr/share/fonts/truetype/dejavu/$face" "$fonts/"
-done
-listing=$( (cd "$desktop/assets" && find . "$fonts" -type f ! -name '.*' -print0 | sort -z | xargs -0 sha1sum) | sha1sum | cut -c1-16)
+# The asset tree packaged for the page's file system (/assets; its Fonts
+# folder carries the interface's faces, a browser has no system fonts to
+# read), again only when a file of it changed.
+listing=$( (cd "$desktop/assets" && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha1sum) | sha1sum | cut -c1-16)
 if [ ! -f "$out/assets.data" ] || [ "$(cat "$out/.assets-listing" 2>/dev/null)" != "$listing" ]; then
   echo "web.sh: packaging the asset tree"
   python3 /usr/share/emscripten/tools/file_packager.py "$out/assets.data" --preload "$desktop/assets@/assets" \
-    "$fonts@/fonts" --exclude '.*' --js-output="$out/assets.js" >/dev/null 2>&1
+    --exclude '.*' --js-output="$out/assets.js" >/dev/null 2>&1
   echo "$listing" > "$out/.assets-listing"
 fi
+rm -rf "$out/fonts"  # an older build's separate font folder
 
 # The page around it.
 mkdir -p "$out/icons"

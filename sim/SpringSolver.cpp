@@ -14,6 +14,13 @@
 #else
 #define SLIMETOY_SPRING_SIMD 0
 #endif
+// The four-springs-at-once pass needs AVX, which WebAssembly's SIMD (SSE
+// through Emscripten's headers) does not have: the browser takes the narrow one.
+#if SLIMETOY_SPRING_SIMD && !defined(__EMSCRIPTEN__)
+#define SLIMETOY_SPRING_WIDE 1
+#else
+#define SLIMETOY_SPRING_WIDE 0
+#endif
 
 namespace slimetoy {
 
@@ -74,6 +81,8 @@ void RelaxNarrow(const std::vector<SpringSolver::Group>& groups, char* base, con
     for (int l = 0; l < 4; ++l)
       RelaxOne(base, flags, g.aOffset[l], g.bOffset[l], g.restDistance[l], g.strength[l], ps, sf, tight);
 }
+
+#if SLIMETOY_SPRING_WIDE
 
 #define SLIMETOY_AVX __attribute__((target("avx")))
 
@@ -149,6 +158,8 @@ SLIMETOY_AVX void RelaxWide(const std::vector<SpringSolver::Group>& groups, char
 
 #undef SLIMETOY_AVX
 
+#endif  // SLIMETOY_SPRING_WIDE
+
 #else
 
 void RelaxPlain(const std::vector<SpringSolver::Group>& groups, SpringSolver::Node* nodes, const uint8_t* flags,
@@ -187,7 +198,7 @@ void SpringSolver::Build(const std::vector<VectorData>& vecData, std::span<const
   for (int i : order)
     for (const Constraint& c : vecData[static_cast<size_t>(i)].constraints)
       if (c.isActive) written.push_back({i, c.i, c.restDistance, c.strength});  // inactive: skipped by the pass
-#if SLIMETOY_SPRING_SIMD
+#if SLIMETOY_SPRING_WIDE
   wide = __builtin_cpu_supports("avx");
 #endif
   // The same springs as the last Build (every slime of the same grid): its groups stand.
@@ -272,9 +283,11 @@ void SpringSolver::Relax(std::span<Vec3> pos, std::vector<VectorData>& vecData, 
   const float tight = 2 - tightnessFactor;
 #if SLIMETOY_SPRING_SIMD
   char* base = reinterpret_cast<char*>(nodes_.data());
+#if SLIMETOY_SPRING_WIDE
   if (wide)
     RelaxWide(groups_, base, flags_.data(), physicsStrength, stretchFactor, tight);
   else
+#endif
     RelaxNarrow(groups_, base, flags_.data(), physicsStrength, stretchFactor, tight);
 #else
   RelaxPlain(groups_, nodes_.data(), flags_.data(), physicsStrength, stretchFactor, tight);

@@ -153,27 +153,6 @@ bool MoveUnreadableAside(const std::string& path) {
   return true;
 }
 
-// One key this instance changed, applied to what the file holds now. When
-// the file still holds what this instance last saw there, the change is
-// simply applied. When another instance has changed the key since (this one
-// is stale for it): a delete gives way to the other's value, and of two ints
-// the higher stays, so an unlock (1) or a count written by one instance is
-// never lowered by an instance that never saw it.
-void ApplyChange(std::map<std::string, Value>& file, const std::string& key, const std::optional<Value>& seen,
-                 std::optional<Value> mine) {
-  auto it = file.find(key);
-  const std::optional<Value> now = it == file.end() ? std::nullopt : std::optional<Value>(it->second);
-  if (now != seen) {
-    if (!mine) return;
-    const int* theirs = now ? std::get_if<int>(&*now) : nullptr;
-    if (int* own = std::get_if<int>(&*mine); own && theirs) *own = std::max(*own, *theirs);
-  }
-  if (mine)
-    file[key] = std::move(*mine);
-  else if (it != file.end())
-    file.erase(it);
-}
-
 // An advisory lock on "prefs.json.lock" beside the file, held while a save
 // reads, merges and replaces it, so two instances' saves take turns. Without
 // one (a read-only folder) the save goes on and fails or not on its own.
@@ -279,8 +258,8 @@ void Prefs::Save() {
   for (const std::string& key : s.changed) {
     auto seen = s.base.find(key);
     auto mine = s.values.find(key);
-    ApplyChange(merged, key, seen == s.base.end() ? std::nullopt : std::optional<Value>(seen->second),
-                mine == s.values.end() ? std::nullopt : std::optional<Value>(mine->second));
+    MergePrefChange(merged, key, seen == s.base.end() ? std::nullopt : std::optional<Value>(seen->second),
+                    mine == s.values.end() ? std::nullopt : std::optional<Value>(mine->second));
   }
   try {
     files::WriteAtomic(path, WritePrefsFile(merged));

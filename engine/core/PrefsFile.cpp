@@ -347,4 +347,31 @@ std::string WritePrefsFile(const std::map<std::string, PrefValue>& values) {
   return doc.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+void MergePrefChange(std::map<std::string, PrefValue>& file, const std::string& key,
+                     const std::optional<PrefValue>& seen, std::optional<PrefValue> mine) {
+  auto it = file.find(key);
+  const std::optional<PrefValue> now = it == file.end() ? std::nullopt : std::optional<PrefValue>(it->second);
+  if (now != seen) {
+    if (!mine) return;
+    const int* theirs = now ? std::get_if<int>(&*now) : nullptr;
+    if (int* own = std::get_if<int>(&*mine); own && theirs) *own = std::max(*own, *theirs);
+  }
+  if (mine)
+    file[key] = std::move(*mine);
+  else if (it != file.end())
+    file.erase(it);
+}
+
+void MergePrefChanges(std::map<std::string, PrefValue>& file, const std::map<std::string, PrefValue>& seen,
+                      const std::map<std::string, PrefValue>& mine) {
+  auto value = [](const std::map<std::string, PrefValue>& m, const std::string& key) {
+    auto it = m.find(key);
+    return it == m.end() ? std::nullopt : std::optional<PrefValue>(it->second);
+  };
+  for (const auto& [key, v] : mine)
+    if (std::optional<PrefValue> was = value(seen, key); was != v) MergePrefChange(file, key, was, v);
+  for (const auto& [key, v] : seen)
+    if (!mine.count(key)) MergePrefChange(file, key, v, std::nullopt);
+}
+
 }  // namespace engine

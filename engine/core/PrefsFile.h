@@ -15,6 +15,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,5 +39,21 @@ PrefsFileContents ReadPrefsFile(std::string_view text);
 // The file's text for `values` (ReadPrefsFile gives them back unchanged);
 // never throws for what a value holds.
 std::string WritePrefsFile(const std::map<std::string, PrefValue>& values);
+
+// Several writers share one preferences file (instances of the program, tabs
+// of the browser). One writer's change of `key` is applied to `file`, the
+// values as the shared file holds them now: `seen` is the value this writer
+// last read or wrote there (none: absent), `mine` its value now (none:
+// deleted). When the file still holds `seen`, `mine` is taken as it is (a
+// deliberate change of a key the writer saw: a mute turned off stays off).
+// When another writer changed the key since, a delete gives way to the
+// other's value and of two ints the higher stays, so an unlock (1) or a
+// count is never lowered by a writer that never saw it.
+void MergePrefChange(std::map<std::string, PrefValue>& file, const std::string& key,
+                     const std::optional<PrefValue>& seen, std::optional<PrefValue> mine);
+// Every key whose value differs between `seen` (the file as this writer last
+// read or wrote it) and `mine` (its values now), merged into `file` as above.
+void MergePrefChanges(std::map<std::string, PrefValue>& file, const std::map<std::string, PrefValue>& seen,
+                      const std::map<std::string, PrefValue>& mine);
 
 }  // namespace engine

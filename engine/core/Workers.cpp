@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Threads.h"
+
 namespace engine::workers {
 namespace {
 
@@ -68,7 +70,21 @@ Pool& P() {
 
 }  // namespace
 
-void Run(std::function<void()> task) { P().Run(std::move(task)); }
-size_t Count() { return P().Count(); }
+void Run(std::function<void()> task) {
+  if constexpr (!kWorkerThreads) {
+    // No threads to make (the browser build): the task runs here, now.
+    try {
+      task();
+    } catch (...) {
+    }
+    return;
+  }
+  P().Run(std::move(task));
+}
+
+size_t Count() {
+  if constexpr (!kWorkerThreads) return 0;
+  return P().Count();
+}
 
 }  // namespace engine::workers

@@ -112,7 +112,9 @@ void Texture2D::DecodeLater(int width, int height, std::function<void(Texture2D&
 }
 
 void Texture2D::StartDecoding() {
-  if (!pending_) return;
+  // Without worker threads the decode waits for the first use (a texture
+  // the scene never draws is never decoded).
+  if (!pending_ || workers::Count() == 0) return;
   workers::Run([p = pending_] {
     {
       std::lock_guard<std::mutex> lock(p->mutex);

@@ -89,7 +89,8 @@ class Texture2D {
   // told why (on the thread that needs the pixels).
   void DecodeLater(int width, int height, std::function<void(Texture2D&)> decode,
                    std::function<void(const std::string&)> failed);
-  // Starts the pending decode on the shared workers (nothing when none is pending).
+  // Starts the pending decode on the shared workers (nothing when none is
+  // pending, or in a build without threads: there it is decoded on first use).
   void StartDecoding();
   bool IsDecodePending() const { return pending_ != nullptr; }
 

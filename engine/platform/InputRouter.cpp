@@ -115,7 +115,7 @@ std::optional<std::string> InputRouter::SelectedFieldText() {
   ui::EventSystem* es = ui::EventSystem::current();
   SceneNode* selected = es ? es->Selected() : nullptr;
   ui::InputField* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
-  if (!field || !field->isFocused()) return std::nullopt;
+  if (!field || !field->isFocused() || field->readOnly) return std::nullopt;
   return field->text();
 }
 

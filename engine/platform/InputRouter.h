@@ -45,7 +45,8 @@ class InputRouter {
   static void KeyDown(ui::Key key, ui::KeyMods mods = {});
   // Whether the interface wants typed text now (an input field is selected).
   static bool WantsText();
-  // The text of the selected input field; nullopt when none is selected.
+  // The text of the selected input field while it can be typed into;
+  // nullopt when none is selected or it is read-only.
   static std::optional<std::string> SelectedFieldText();
 
   // Forgets every finger without lifting anything (tests).

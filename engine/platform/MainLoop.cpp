@@ -163,8 +163,10 @@ void MainLoop::Frame() {
     // Typed text only while an input field wants it (keeps IME pop-ups away otherwise).
     bool wantText = InputRouter::WantsText();
 #ifdef __EMSCRIPTEN__
-    // The page's own text field takes the typing (a phone's keyboard shows for it).
-    page::FollowTextInput(wantText, InputRouter::SelectedFieldText());
+    // The page's own text field takes the typing (a phone's keyboard shows
+    // for it), for a field that can be typed into.
+    const std::optional<std::string> fieldText = InputRouter::SelectedFieldText();
+    page::FollowTextInput(wantText && fieldText, fieldText);
 #endif
     if (wantText != textInputOn_) {
       if (wantText) SDL_StartTextInput();

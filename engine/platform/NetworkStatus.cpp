@@ -3,6 +3,10 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -94,6 +98,17 @@ bool IsCarrierName(std::string_view name) {
   return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's answer (a page sees no interfaces): 0 offline (navigator.onLine
+// is false), 1 a cellular connection (the Network Information API, where the
+// browser has it: Chrome on Android), 2 another network.
+EM_JS(int, JsReachability, (), {
+  if (typeof navigator === "undefined" || navigator.onLine === undefined) return 2;
+  if (!navigator.onLine) return 0;
+  const c = navigator.connection;
+  return c && c.type === "cellular" ? 1 : 2;
+});
+#else
 std::string ReadProcFile(const char* path) {
   // Files under /proc report no size: read until the end.
   std::ifstream in(path);
@@ -118,6 +133,7 @@ std::vector<NetworkStatus::Interface> ListInterfaces() {
   freeifaddrs(list);
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -136,7 +152,15 @@ Reachability NetworkStatus::Classify(const std::vector<Interface>& interfaces, s
 
 Reachability NetworkStatus::Current() {
   if (std::optional<Reachability> forced = Override()) return *forced;
+#ifdef __EMSCRIPTEN__
+  switch (JsReachability()) {
+    case 0: return Reachability::NotReachable;
+    case 1: return Reachability::ViaCarrierData;
+    default: return Reachability::ViaLocalArea;
+  }
+#else
   return Classify(ListInterfaces(), ReadProcFile("/proc/net/route"), ReadProcFile("/proc/net/ipv6_route"));
+#endif
 }
 
 void NetworkStatus::SetOverride(std::optional<Reachability> answer) {

@@ -5,6 +5,9 @@
 // broadband interfaces (wwan*, wwp*, rmnet*, ccmni*) count as carrier data;
 // every other as a local area network, which wins when both are there. It is
 // a quick local check, asked again on every call: nothing is sent anywhere.
+// In the browser a page sees no interfaces: offline when the browser says so
+// (navigator.onLine), carrier data when its connection is cellular (where the
+// browser tells), else a local area network.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 // squash is only drawn: its area for presses and the click stay as they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ class Button : public Cloneable<Button, Selectable> {
   std::vector<std::string> onClickHandlers;
   float pressScale = 0.94f;     // drawn size while pressed; 1: no squash
   float squashSeconds = 0.08f;  // about how long the squash takes to come and go
+  // For a button whose click copies text: the text a click now would put on
+  // the clipboard (set from code; stays with the original, as listeners do).
+  // The click's listeners still copy it; a browser, which lets a page write
+  // the clipboard only within the user's own gesture, has the page write it
+  // during the touch or click event, before the toy's frame runs the click.
+  std::function<std::string()> copies;
 
   // What a click does: fires the handlers and listeners if interactable.
   void Click();

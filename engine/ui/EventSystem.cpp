@@ -172,6 +172,10 @@ EventSystem::Handle EventSystem::HandlerAt(Vec2 p, unsigned kind) const {
   return HandlerAbove(&hits.front()->Node(), kind);
 }
 
+Component* EventSystem::PressTargetAt(Vec2 screenPoint) const {
+  return HandlerAt(screenPoint, PointerHandler::kDown | PointerHandler::kClick | PointerHandler::kSelect).component;
+}
+
 void EventSystem::UpdateHover(Pointer& ptr, const Handle& now) {
   if (now == ptr.hover) return;
   if (PointerHandler* old = ptr.hover.Get()) old->OnPointerExit(ptr.data);

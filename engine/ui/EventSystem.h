@@ -76,6 +76,11 @@ class EventSystem : public CloneableComponent<EventSystem> {
   std::vector<Graphic*> RaycastAll(Vec2 screenPoint) const;
   // Whether RaycastAll would hit anything; stops at the first hit.
   bool RaycastAny(Vec2 screenPoint) const;
+  // The widget a press at a screen point would go to as things stand (the
+  // nearest handler of presses, clicks or selection above the topmost widget
+  // hit), or null. The browser's page asks it within the touch's own event,
+  // before the toy's next frame handles the press.
+  Component* PressTargetAt(Vec2 screenPoint) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Files.h"
 
 namespace engine::ui {
 namespace {
@@ -105,10 +106,21 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   return f;
 }
 
+namespace {
+
+// The asset tree's folder of the faces the toy ships ("" without an asset folder).
+std::string ShippedFontDir() {
+  const std::string assets = Paths::AssetDir();
+  return assets.empty() ? std::string() : files::Join(assets, "Fonts");
+}
+
+}  // namespace
+
 std::string Font::FindDejaVuSans(bool bold) {
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
   std::vector<std::string> dirs;
   if (const char* env = std::getenv("SLIMETOY_FONT_DIR"); env && *env) dirs.emplace_back(env);
+  if (std::string shipped = ShippedFontDir(); !shipped.empty()) dirs.push_back(std::move(shipped));
   dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
                            "/usr/local/share/fonts", "/usr/share/fonts/truetype"});
   std::error_code ec;
@@ -119,10 +131,13 @@ std::string Font::FindDejaVuSans(bool bold) {
   return {};
 }
 
-std::string Font::FindSystemEmoji() {
+std::string Font::FindEmoji() {
+  std::vector<std::string> paths;
+  if (std::string shipped = ShippedFontDir(); !shipped.empty()) paths.push_back(files::Join(shipped, "NotoColorEmoji.ttf"));
+  paths.insert(paths.end(), {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "/usr/share/fonts/noto/NotoColorEmoji.ttf",
+                             "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf"});
   std::error_code ec;
-  for (const char* p : {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "/usr/share/fonts/noto/NotoColorEmoji.ttf",
-                        "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf"})
+  for (const std::string& p : paths)
     if (std::filesystem::is_regular_file(p, ec)) return p;
   return {};
 }
@@ -136,12 +151,13 @@ std::shared_ptr<Font> Font::Default(bool bold) {
     std::string path = FindDejaVuSans(bold);
     if (path.empty())
       throw FileNotFoundError(std::string("The interface font ") + (bold ? "DejaVu Sans Bold" : "DejaVu Sans") +
-                              " was not found (looked in $SLIMETOY_FONT_DIR and /usr/share/fonts/truetype/dejavu); "
+                              " was not found (looked in $SLIMETOY_FONT_DIR, the asset folder's Fonts and "
+                              "/usr/share/fonts/truetype/dejavu); "
                               "install the Debian package fonts-dejavu-core");
     f = Load(path);
     if (!emojiLooked) {
       emojiLooked = true;
-      if (std::string e = FindSystemEmoji(); !e.empty()) {
+      if (std::string e = FindEmoji(); !e.empty()) {
         try {
           emoji = Load(e);
         } catch (const Error&) {

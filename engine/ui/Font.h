@@ -82,15 +82,17 @@ class Font {
   // Opens a font file; FileNotFoundError when missing, FormatError when
   // FreeType cannot read it.
   static std::shared_ptr<Font> Load(const std::string& path);
-  // DejaVu Sans (or its bold face), loaded once, with the system's colour
-  // emoji face as its fallback when there is one; FileNotFoundError naming the
-  // package to install when it cannot be found.
+  // DejaVu Sans (or its bold face), loaded once, with the colour emoji face
+  // as its fallback when there is one; FileNotFoundError naming the package
+  // to install when it cannot be found.
   static std::shared_ptr<Font> Default(bool bold = false);
-  // Where the DejaVu face is on this machine: $SLIMETOY_FONT_DIR first, then
-  // the usual font folders; "" when nowhere.
+  // Where the DejaVu face is: $SLIMETOY_FONT_DIR first, then the asset
+  // tree's Fonts folder (the faces the toy ships: an install and the browser
+  // build carry them), then the system's font folders; "" when nowhere.
   static std::string FindDejaVuSans(bool bold = false);
-  // Where Noto Color Emoji is on this machine (fonts-noto-color-emoji); "" when nowhere.
-  static std::string FindSystemEmoji();
+  // Where Noto Color Emoji is: the asset tree's Fonts folder, then the
+  // system's (fonts-noto-color-emoji); "" when nowhere.
+  static std::string FindEmoji();
 
   // Faces tried in order for code points this one lacks (their own fallbacks
   // are not followed further). A glyph that no face has is this face's box.

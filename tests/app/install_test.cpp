@@ -39,7 +39,10 @@ TEST(Install, TheInstalledToyRunsFromItsPrefixWithItsAssetsAndADesktopEntry) {
       << engine::files::ReadText(tmp.File("install.txt"));
 
   for (const char* file : {"bin/slimetoy", "bin/slimetoy-cli", "share/slimetoy/assets/Scenes/GameScene.scene.json",
-                           "share/slimetoy/assets/Slimes/Slime1.sdata", "share/applications/slimetoy.desktop"})
+                           "share/slimetoy/assets/Slimes/Slime1.sdata", "share/applications/slimetoy.desktop",
+                           // the interface's faces (the default-font lookup finds them there) and their licences
+                           "share/slimetoy/assets/Fonts/DejaVuSans.ttf", "share/slimetoy/assets/Fonts/NotoColorEmoji.ttf",
+                           "share/slimetoy/assets/Fonts/fonts-dejavu-core.copyright"})
     EXPECT_TRUE(engine::files::Exists(engine::files::Join(prefix, file))) << file;
   // The art kit's app icon at the sizes the desktop's icon theme looks for.
   for (const char* size : {"64", "256"}) {

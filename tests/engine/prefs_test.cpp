@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,37 @@ TEST_F(PrefsTest, AStaleInstanceNeverLowersAnUnlockButAKnowingOneMay) {
   Prefs::SetInt("SlimeUnlockedSlime31", 0);
   Prefs::Save();
   EXPECT_EQ(OnDisk().values["SlimeUnlockedSlime31"], PrefValue(0));
+}
+
+// The rule itself, as the browser's tabs use it on their stored file: a
+// writer's changes are the keys where its values differ from what it last
+// saw; only those are applied over the file as it is now.
+TEST(PrefsMerge, OnlyAWritersOwnChangesAreAppliedAndStaleOnesNeverLowerAnInt) {
+  using Values = std::map<std::string, PrefValue>;
+  const struct {
+    const char* what;
+    Values seen, mine, now, merged;
+  } cases[] = {
+      {"a key nobody else touched takes the writer's value", {{"a", 0}}, {{"a", 1}}, {{"a", 0}}, {{"a", 1}}},
+      {"another's new key stays", {}, {{"muted", 1}}, {{"SlimeUnlockedSlime31", 1}},
+       {{"SlimeUnlockedSlime31", 1}, {"muted", 1}}},
+      {"a key the writer did not change keeps another's value", {{"a", 1}, {"b", 0}}, {{"a", 1}, {"b", 1}},
+       {{"a", 0}, {"b", 0}}, {{"a", 0}, {"b", 1}}},
+      {"a stale lowering gives way to another's higher int", {{"u", 0}}, {{"u", 0}}, {{"u", 1}}, {{"u", 1}}},
+      {"a stale change of an int keeps the higher", {{"u", 0}}, {{"u", 2}}, {{"u", 5}}, {{"u", 5}}},
+      {"a deliberate lowering of a seen int is written", {{"muted", 1}}, {{"muted", 0}}, {{"muted", 1}}, {{"muted", 0}}},
+      {"a stale delete gives way to another's value", {{"u", 0}}, {}, {{"u", 1}}, {{"u", 1}}},
+      {"a delete of a seen key is written", {{"u", 1}}, {}, {{"u", 1}}, {}},
+      {"a stale string change is written as asked", {{"s", std::string("A")}}, {{"s", std::string("C")}},
+       {{"s", std::string("B")}}, {{"s", std::string("C")}}},
+      {"a key another deleted stays deleted unless changed here", {{"a", 1}, {"b", 1}}, {{"a", 1}, {"b", 2}}, {},
+       {{"b", 2}}},
+  };
+  for (const auto& c : cases) {
+    Values file = c.now;
+    MergePrefChanges(file, c.seen, c.mine);
+    EXPECT_EQ(file, c.merged) << c.what;
+  }
 }
 
 // --- Damage, kills, odd names -----------------------------------------------------

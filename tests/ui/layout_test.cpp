@@ -2,11 +2,14 @@
 // the geometry every interface screen is built on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Event.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/NodeFile.h"
 #include "engine/core/Scene.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -272,6 +276,27 @@ TEST(Fonts, TheDefaultFaceIsFoundAndBadFilesAreRefusedClearly) {
   EXPECT_GT(f->GetGlyph('M', 40).width, g.width * 3 / 2) << "rasterised at the size asked for";
   EXPECT_THROW(Font::Load("/nonexistent/font.ttf"), FileNotFoundError);
   EXPECT_THROW(Font::Load("/etc/hostname"), FormatError);
+}
+
+TEST(Fonts, TheFacesOfTheAssetTreeComeFirstAndTheEmojiDrawInColour) {
+  const std::string before = Paths::AssetDir();
+  const std::string shipped = files::Join(testsupport::AssetDir(), "Fonts");
+  Paths::SetAssetDir(testsupport::AssetDir());
+  if (!std::getenv("SLIMETOY_FONT_DIR")) {
+    EXPECT_EQ(Font::FindDejaVuSans(false), files::Join(shipped, "DejaVuSans.ttf"));
+    EXPECT_EQ(Font::FindDejaVuSans(true), files::Join(shipped, "DejaVuSans-Bold.ttf"));
+  }
+  EXPECT_EQ(Font::FindEmoji(), files::Join(shipped, "NotoColorEmoji.ttf"));
+  auto emoji = Font::Load(Font::FindEmoji());
+  EXPECT_TRUE(emoji->IsColorBitmap());
+  const Glyph& dango = emoji->GetGlyph(0x1F361, 32);
+  EXPECT_TRUE(dango.color);
+  EXPECT_GT(dango.width, 24) << "the strike's PNG picture decoded and scaled to the size";
+  // An asset folder without faces: the system's.
+  testsupport::TempDir empty;
+  Paths::SetAssetDir(empty.Path());
+  EXPECT_EQ(Font::FindEmoji().rfind("/usr/share/fonts/", 0), 0u) << Font::FindEmoji();
+  Paths::SetAssetDir(before);
 }
 
 TEST(TextLayout, WrapsAtWordsAlignsAndCuts) {

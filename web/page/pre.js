@@ -8,7 +8,7 @@ Module.slimetoy = (function () {
   const page = Module.slimetoyPage || {};
   const USER_DIR = "/data";
   let storageProblem = null;  // why IndexedDB does not keep the user folder
-  let syncing = false, again = false;
+  let syncing = false;
   let clipboardText = null;   // what the toy copied or the page saw pasted last
   let textField = null, mirror = "", textWanted = false;
 
@@ -48,20 +48,91 @@ Module.slimetoy = (function () {
     }
   });
 
-  function writeBack() {
-    if (storageProblem) return false;
-    if (syncing) {
-      again = true;
-      return true;
+  // Writing back: only the files this tab wrote or removed (another tab's
+  // slimes stay as it left them), all in one IndexedDB transaction, in the
+  // records IDBFS reads at the next start. The preferences are merged inside
+  // it: the stored prefs.json is read there and handed to the toy, which
+  // applies this tab's changes over it and gives the bytes to put back
+  // (engine/platform/web/Page.h).
+  const pending = new Set();
+  let prefsPath = null;
+  function mergePrefs(record) {
+    const bytes = record && record.contents ? record.contents : null;
+    let at = 0;
+    if (bytes) {
+      at = Module._malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, at);
     }
+    const size = Module._slimetoy_prefs_merge(at, bytes ? bytes.length : -1);
+    if (at) Module._free(at);
+    if (size < 0) return null;
+    const from = Module._slimetoy_prefs_merged();
+    return HEAPU8.slice(from, from + size);
+  }
+  function localEntry(path) {
+    let stat;
+    try {
+      stat = FS.stat(path);
+    } catch (e) {
+      return null;  // removed
+    }
+    if (FS.isDir(stat.mode)) return {timestamp: stat.mtime, mode: stat.mode};
+    return {timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)};
+  }
+  function writeSome(db, paths, finish) {
+    let tx;
+    try {
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+    } catch (e) {
+      return finish(e);
+    }
+    const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+    tx.oncomplete = function () { finish(null); };
+    tx.onabort = function () { finish(tx.error || "the browser's storage refused the write"); };
+    const folders = new Set();
+    paths.forEach(function (path) {
+      if (path === prefsPath) {
+        store.get(path).onsuccess = function (e) {
+          const bytes = mergePrefs(e.target.result);
+          if (bytes) store.put({timestamp: new Date(), mode: 0o100644, contents: bytes}, path);
+        };
+        return;
+      }
+      const entry = localEntry(path);
+      if (!entry) {
+        store.delete(path);
+        return;
+      }
+      // The folders above it, which IDBFS makes before their files at the next start.
+      const parent = function (p) { return p.slice(0, p.lastIndexOf("/")); };
+      for (let dir = parent(path); dir.length > USER_DIR.length && !folders.has(dir); dir = parent(dir)) {
+        folders.add(dir);
+        const folder = localEntry(dir);
+        if (folder) store.put(folder, dir);
+      }
+      store.put(entry, path);
+    });
+  }
+  function writeBack(paths, prefs) {
+    if (prefs) prefsPath = prefs;
+    (paths || []).forEach(function (p) { pending.add(p); });
+    if (storageProblem) return false;
+    if (syncing || !pending.size) return true;
     syncing = true;
-    FS.syncfs(false, function (err) {
+    const these = Array.from(pending).sort();
+    pending.clear();
+    let settled = false;
+    const finish = function (err) {
+      if (settled) return;
+      settled = true;
+      Module._slimetoy_write_back_done(err ? 0 : 1);
       syncing = false;
       if (err) say(err);
-      if (again) {
-        again = false;
-        writeBack();
-      }
+      else if (pending.size) writeBack();
+    };
+    IDBFS.getDB(USER_DIR, function (err, db) {
+      if (err) return finish(err);
+      writeSome(db, these, finish);
     });
     return true;
   }
@@ -127,12 +198,50 @@ Module.slimetoy = (function () {
       }
       if (document.activeElement !== textField) textField.focus({preventScroll: true});
     } else if (textWanted) {
-      textField.blur();
-      const canvas = Module.canvas;
-      if (canvas) canvas.focus({preventScroll: true});
+      blurText();
     }
     textWanted = wanted;
   }
+  function blurText() {
+    textField.blur();
+    const canvas = Module.canvas;
+    if (canvas) canvas.focus({preventScroll: true});
+  }
+
+  // What the browser allows only within the user's own gesture (a touch's
+  // end, a click): a phone raises its keyboard only for a field focused
+  // there, and Safari writes the clipboard only there. So the page asks the
+  // toy what the gesture reaches (an editable field, a button that copies)
+  // and does it now, before the toy's next frame handles the press.
+  let gestureCopy = null;  // {text, at}: written within the gesture just now
+  function gesture(x, y) {
+    if (!Module.calledRun || !Module.canvas) return;
+    const r = Module.canvas.getBoundingClientRect();
+    const p = Module._slimetoy_gesture_at(x - r.left, y - r.top);
+    const target = JSON.parse(UTF8ToString(p));
+    Module._free(p);
+    if (typeof target.field === "string") {
+      if (!textField) setUpTextField();
+      if (!textField || document.activeElement === textField) return;
+      mirror = target.field;
+      textField.value = target.field;
+      textField.focus({preventScroll: true});
+      // Should the toy not take the press after all (it went elsewhere), the keyboard goes again.
+      setTimeout(function () {
+        if (!textWanted && document.activeElement === textField) blurText();
+      }, 600);
+    } else if (typeof target.copies === "string") {
+      gestureCopy = {text: target.copies, at: performance.now()};
+      writeClipboard(target.copies);
+    }
+  }
+  document.addEventListener("touchend", function (e) {
+    const t = e.changedTouches && e.changedTouches[e.changedTouches.length - 1];
+    if (t && e.target === Module.canvas) gesture(t.clientX, t.clientY);
+  }, {capture: true, passive: true});
+  document.addEventListener("click", function (e) {
+    if (e.target === Module.canvas) gesture(e.clientX, e.clientY);
+  }, true);
 
   // The clipboard: navigator.clipboard where the page may (a secure origin),
   // else the old copy command on a scratch field.
@@ -156,8 +265,7 @@ Module.slimetoy = (function () {
     document.body.removeChild(scratch);
     return ok;
   }
-  function copy(text) {
-    clipboardText = text;
+  function writeClipboard(text) {
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(text).catch(function (e) {
         if (!copyByCommand(text)) report(null, String(e && e.message ? e.message : e), true);
@@ -165,6 +273,15 @@ Module.slimetoy = (function () {
       return true;
     }
     return copyByCommand(text);
+  }
+  function copy(text) {
+    clipboardText = text;
+    // Written within the gesture that pressed the button: not again (a
+    // write now, outside it, could be refused).
+    const g = gestureCopy;
+    gestureCopy = null;
+    if (g && g.text === text && performance.now() - g.at < 3000) return true;
+    return writeClipboard(text);
   }
   function readClipboard() {
     if (navigator.clipboard && navigator.clipboard.readText) {
@@ -210,6 +327,20 @@ Module.slimetoy = (function () {
             bottom: parseFloat(s.paddingBottom) || 0, left: parseFloat(s.paddingLeft) || 0};
   }
 
+  // The page's controls over the canvas (index.html's overlays): where they
+  // are (CSS pixels: x, y, width, height) and hidden while a control of the
+  // toy lies beneath (engine::page::YieldOverlays).
+  function overlayRects() {
+    return (page.overlays || []).map(function (el) {
+      const r = el.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+  }
+  function yieldOverlay(i, hide) {
+    const el = (page.overlays || [])[i];
+    if (el) el.style.visibility = hide ? "hidden" : "";
+  }
+
   // ?dpr=N in the address sets the pixel ratio cap (0: the engine's own).
   function maxPixelRatio() {
     const m = /[?&]dpr=([0-9.]+)/.exec(location.search);
@@ -224,6 +355,8 @@ Module.slimetoy = (function () {
     clipboardText: function () { return clipboardText; },
     readClipboard: readClipboard,
     safeArea: safeArea,
+    overlayRects: overlayRects,
+    yieldOverlay: yieldOverlay,
     maxPixelRatio: maxPixelRatio,
     showMuted: function (muted) { if (page.showMuted) page.showMuted(muted); },
     started: function () { if (page.started) page.started(); },

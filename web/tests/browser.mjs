@@ -68,6 +68,11 @@ export class Browser {
     this.child = child;
     this.port = port;
   }
+  // Another tab of the same browser (the same profile, its IndexedDB shared).
+  async newTab() {
+    const t = await (await fetch(`http://127.0.0.1:${this.port}/json/new?about:blank`, { method: "PUT" })).json();
+    return Page.connect(t.webSocketDebuggerUrl);
+  }
   async close() {
     // The browser may go before it answers: the answer is not waited for.
     this.page.send("Browser.close").catch(() => {});
@@ -219,6 +224,23 @@ export class Page {
   }
   async release() {
     await this.touch("touchEnd", []);
+  }
+  // A file of the user folder as the browser's storage holds it (the records
+  // IDBFS keeps: "/data/..." keys), as text; null when none is stored.
+  async stored(path) {
+    return this.eval(`new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const get = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA").get(${JSON.stringify(path)});
+        get.onerror = () => { db.close(); reject(get.error); };
+        get.onsuccess = () => {
+          db.close();
+          resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+        };
+      };
+    })`);
   }
   async screenshot(path) {
     const r = await this.send("Page.captureScreenshot", { format: "png" });

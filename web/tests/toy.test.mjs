@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Browser, serve, sleep, tempProfile, removeProfile } from "./browser.mjs";
+import { Browser, PHONE, serve, sleep, tempProfile, removeProfile } from "./browser.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.SLIMETOY_WEB_DIR || join(root, "build-web");
@@ -106,6 +106,10 @@ describe("the toy in a phone browser", () => {
     const look = looks(await page.screenshot(join(shots, "play.png")));
     assert.ok(look.slimeShare > 0.9, `the slime fills the middle of the screen (${look.slimeShare})`);
     assert.ok(look.colours >= 10, `the slime is shaded, not flat (${look.colours} colours)`);
+    // Every texture of the scene decoded (the browser has no worker threads:
+    // on first use), none left out.
+    for (const line of ["Unable to load asset", "Missing texture asset"])
+      assert.equal((await page.query({ expect: { noLog: line } })).ok, true, line);
   });
 
   test("sound starts with a touch; the page's control and M mute it, remembered", async () => {
@@ -206,6 +210,25 @@ describe("the toy in a phone browser", () => {
     const string = (await page.query({ text: "ShareString" })).text;
     assert.ok(string.length > 100, "the share dialog shows the string");
     assert.equal(link, `${server.address}#s=${string}`, "and a link to the page with the string");
+    // Copy writes the clipboard within the touch's own event (Safari allows
+    // it only there), once; the read-only string raises no keyboard.
+    await page.send("Browser.grantPermissions", { permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
+    await page.eval(`(() => {
+      window.clipboardWrites = [];
+      let inTouch = false;
+      window.addEventListener("touchend", () => { inTouch = true; }, {capture: true, passive: true});
+      window.addEventListener("touchend", () => { inTouch = false; }, {passive: true});
+      const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+      navigator.clipboard.writeText = (t) => { window.clipboardWrites.push({ length: t.length, inTouch }); return write(t); };
+    })()`);
+    await page.tap("ShareCopyButton");
+    await page.expect({ log: "Share string of" }, 5);
+    assert.deepEqual(await page.eval("window.clipboardWrites"), [{ length: string.length, inTouch: true }]);
+    assert.equal(await page.eval("navigator.clipboard.readText()"), string, "the clipboard holds the string");
+    await page.tap("ShareString");
+    await sleep(300);
+    assert.notEqual(await page.eval("document.activeElement && document.activeElement.id"), "textin",
+      "no keyboard for the read-only string");
 
     const friend = await phone(undefined, link);
     try {
@@ -229,7 +252,13 @@ describe("the toy in a phone browser", () => {
     const string = (await page.query({ text: "ShareString" })).text;
     await page.tap("ShareCloseButton");
     await fromMenu(page, "ImportButton", { active: "ImportPanel" }, "import-empty.png");
+    // Focused within the touch's own event, as a phone's browser raises its
+    // keyboard only then: what has the focus when the touchend has been
+    // handled (the window's listener runs last), before any frame of the toy.
+    await page.eval(`window.addEventListener("touchend", () => {
+      window.focusedInTouchEnd = document.activeElement && document.activeElement.id; }, {passive: true})`);
     await page.tap("ImportField");
+    assert.equal(await page.eval("window.focusedInTouchEnd"), "textin", "the text field is focused within the touch's end");
     await page.until("the page's text field to take the typing", async () =>
       (await page.eval("document.activeElement && document.activeElement.id")) === "textin", 5);
     await page.send("Input.insertText", { text: "abc" });
@@ -307,8 +336,127 @@ test("after the first visit the toy starts with no network (the service worker's
     await page.started();
     const manifest = await page.eval(`fetch("manifest.webmanifest").then((r) => r.json())`);
     assert.ok(manifest.icons.some((i) => i.sizes === "256x256"), "the manifest names its icons");
+    // A browser that says it is offline gets the toy's no-network answer
+    // for an advert (online, the advert shows: the two-tab tests).
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    const p = (await page.query({ slimePoint: [0, 0] })).point;
+    await page.drag([p], [{ x: p.x + 40, y: p.y + 60 }], 6, 40);
+    await page.release();
+    await fromMenu(page, "GalleryButton", { appState: "Select" }, "offline-gallery.png");
+    await page.tap("AlbumRow Slime31");
+    await page.expect({ active: "AlertPanel" }, 5);
+    await page.expect({ text: "AlertMessage", is: "You must connect to \na Wi-Fi or cellular data \nnetwork to watch videos." });
   } finally {
     if (!stopped) own.stop();
     await browser.close();
+  }
+});
+
+// Two tabs of one phone browser share its storage: one keeps an imported
+// slime and unlocks a gallery slime through the test advert, the other
+// mutes, in both orders; a later write of either tab undoes nothing of the
+// other's, and a reload has all of it.
+describe("two tabs of one profile", () => {
+  const PREFS = "/data/prefs.json";
+  const storedPrefs = async (page) => JSON.parse((await page.stored(PREFS)) || "{\"values\": {}}").values;
+
+  // The first locked slime of the gallery, unlocked by watching its advert.
+  async function unlockInGallery(page) {
+    await page.send("Page.bringToFront");
+    await fromMenu(page, "GalleryButton", { appState: "Select" }, "tabs-gallery.png");
+    const locked = await page.until("a locked slime", async () => {
+      // One shown on the screen, so that the tap lands on it.
+      for (let i = 1; i <= 64; i++) {
+        if (!(await page.query({ expect: { noPref: `SlimeUnlockedSlime${i}` } })).ok) continue;
+        const at = (await page.query({ node: `AlbumRow Slime${i}` })).at;
+        if (at && at.y > 150 && at.y < PHONE.height - 80) return `Slime${i}`;
+      }
+      return null;
+    }, 10);
+    await page.tap(`AlbumRow ${locked}`);
+    await page.expect({ active: "AdvertClose" }, 10);
+    await page.expect({ pref: `SlimeUnlocked${locked}`, int: 1 }, 30);
+    // The page's sound control, over the advert's close button in the
+    // corner, steps aside for it: the tap closes the advert.
+    await page.until("the sound control to step aside", async () =>
+      (await page.eval("document.getElementById('sound').style.visibility")) === "hidden", 5);
+    await page.tap("AdvertClose");
+    await page.expect({ log: "HandleRewardBasedVideoClosed" });
+    await page.expect({ appState: "Select" });
+    await page.until("the unlock stored", async () => (await storedPrefs(page))[`SlimeUnlocked${locked}`], 10);
+    return locked;
+  }
+  async function mute(page) {
+    await page.send("Page.bringToFront");
+    await page.key("m", "KeyM", 77);
+    await page.expect({ pref: "desktop.muted", int: 1 }, 5);
+    await page.until("the mute stored", async () => (await storedPrefs(page))["desktop.muted"]?.int === 1, 10);
+  }
+  // A slime of the friend's share link kept in this tab (the page reloads on the link).
+  async function keepShared(page, url) {
+    await page.send("Page.bringToFront");
+    await fromMenu(page, "ShareButton", { active: "SharePanel" }, "tabs-share.png");
+    const string = (await page.query({ text: "ShareString" })).text;
+    // (Another address than the tab's, so that the link loads a new page.)
+    await page.open(`${url}&from=link#s=${string}`);
+    await page.started();
+    await page.expect({ active: "ImportPanel" }, 20);
+    await sleep(500);
+    await page.tap("ImportKeepButton");
+    await page.expect({ log: "Imported slime saved to: " }, 10);
+    const kept = (await page.query({ dir: "Slimes" })).files.filter((f) => f.endsWith(".sdata"));
+    assert.equal(kept.length, 1);
+    await page.until("the slime stored", async () => (await page.stored(`/data/Slimes/${kept[0]}`)) !== null, 10);
+    return kept[0];
+  }
+
+  for (const unlockFirst of [true, false]) {
+    test(unlockFirst ? "a slime kept and an unlock in one, then a mute in the other" :
+      "a mute in one, then an unlock in the other", async () => {
+      const profile = tempProfile("tabs");
+      profiles.push(profile);
+      const url = `${server.address}?ads-countdown=1`;
+      const browser = await Browser.launch(profile);
+      let unlocked, kept;
+      try {
+        const one = browser.page;
+        await one.phone();
+        await one.open(url);
+        await one.started();
+        await one.until("the first launch stored", async () => (await storedPrefs(one)).FirstLaunch, 10);
+        // The first drag brings the menu.
+        const p = (await one.query({ slimePoint: [0, 0] })).point;
+        await one.drag([p], [{ x: p.x + 40, y: p.y + 60 }], 6, 40);
+        await one.release();
+        const two = await browser.newTab();
+        await two.phone();
+        await two.open(url);
+        await two.started();
+        if (unlockFirst) {
+          kept = await keepShared(one, url);
+          unlocked = await unlockInGallery(one);
+          await mute(two);
+        } else {
+          await mute(two);
+          unlocked = await unlockInGallery(one);
+        }
+        const stored = await storedPrefs(two);
+        assert.equal(stored[`SlimeUnlocked${unlocked}`]?.int, 1, `the unlock is stored (${JSON.stringify(stored)})`);
+        assert.equal(stored["desktop.muted"]?.int, 1, `the mute is stored (${JSON.stringify(stored)})`);
+        if (kept) assert.notEqual(await two.stored(`/data/Slimes/${kept}`), null, "the kept slime is stored");
+        await two.ws.close();
+      } finally {
+        await browser.close();
+      }
+      const again = await phone(profile, url);
+      try {
+        await again.page.expect({ pref: `SlimeUnlocked${unlocked}`, int: 1 }, 5);
+        await again.page.expect({ pref: "desktop.muted", int: 1 }, 5);
+        if (kept) assert.ok((await again.page.query({ dir: "Slimes" })).files.includes(kept), "the kept slime is there");
+      } finally {
+        await again.browser.close();
+      }
+    });
   }
 });

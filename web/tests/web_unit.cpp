@@ -1,7 +1,8 @@
 // What only the browser build compiles, run under node (scripts/test.sh):
 // the standard-library bridges of web/compat against the standard's rules,
 // the pixel ratio cap, and the paths that run without worker threads (the
-// read-ahead of a scene load, the ad network's jobs). Prints
+// read-ahead of a scene load, the shared workers and the textures decoded on
+// first use, the ad network's jobs). Prints
 // "N passed, N failed"; exit status 1 on a failure.
 #include <bit>
 #include <charconv>
@@ -15,13 +16,21 @@
 #include <span>
 #include <stdexcept>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/ads/DelayedWorker.h"
 #include "engine/core/Files.h"
 #include "engine/core/Preload.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/PrefsFile.h"
 #include "engine/core/Threads.h"
+#include "engine/core/Workers.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/platform/web/Page.h"
 
 namespace {
@@ -192,6 +201,39 @@ void ReadAheadWithoutThreads() {
   fs::remove_all(dir);
 }
 
+void TexturesDecodedOnFirstUseWithoutThreads() {
+  Check(engine::workers::Count() == 0, "no shared worker threads");
+  int ran = 0;
+  engine::workers::Run([&] { ++ran; });
+  engine::workers::Run([] { throw std::runtime_error("a failing task"); });
+  Check(ran == 1, "a task runs at once on this thread, and one that throws does no harm");
+
+  // A texture read ahead: started, still pending (no worker), decoded by its first use.
+  int decodes = 0;
+  std::string why;
+  auto fill = [&](engine::Texture2D& into) {
+    ++decodes;
+    into.Reinitialize(3, 2);
+    into.SetPixel(2, 1, engine::Rgba{1, 0, 0, 1});
+    into.Apply();
+  };
+  engine::Texture2D tex(1, 1, true);
+  tex.DecodeLater(3, 2, fill, [&](const std::string& w) { why = w; });
+  tex.StartDecoding();
+  Check(tex.IsDecodePending() && decodes == 0, "starting the decode leaves it to the first use");
+  Check(tex.Width() == 3 && tex.Height() == 2, "the size is known before the pixels");
+  const engine::Rgba c = tex.GetPixel(2, 1);
+  Check(decodes == 1 && !tex.IsDecodePending() && c.r > 0.99f && c.g < 0.01f && why.empty(),
+        "the first use decodes it, once");
+
+  // A decode that fails on first use: transparent, and the failure told.
+  engine::Texture2D bad(1, 1, true);
+  bad.DecodeLater(4, 4, [](engine::Texture2D&) { throw std::runtime_error("broken image"); },
+                  [&](const std::string& w) { why = w; });
+  bad.StartDecoding();
+  Check(bad.GetPixel(1, 1).a == 0.0f && why == "broken image", "a failed decode is told (" + why + ")");
+}
+
 void AdJobsWithoutThreads() {
   engine::ads::DelayedWorker worker;
   worker.SetStepped(true);
@@ -229,6 +271,63 @@ void AdJobsWithoutThreads() {
   Check(ran == "0+abcd", "WaitIdle on the real clock runs every waiting job at once (" + ran + ")");
 }
 
+// Two tabs on one stored folder: this tab's merge of the stored prefs.json
+// (another tab's writes in it) within the write-back. Files under node.
+void TabsMergeTheStoredPreferences() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("slimetoy-web-prefs-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::Paths::SetUserDataDir(dir.string());
+  engine::Prefs::Unload();
+  // What both tabs loaded.
+  const auto file = [](const std::map<std::string, engine::PrefValue>& v) { return engine::WritePrefsFile(v); };
+  engine::files::WriteAtomic((dir / "prefs.json").string(), file({{"FirstLaunch", 1}, {"desktop.muted", 0}}));
+  engine::page::WatchUserFolder(dir.string());
+  const auto value = [](const std::string& text, const std::string& key) {
+    auto v = engine::ReadPrefsFile(text).values;
+    return v.count(key) ? v[key] : engine::PrefValue(-1);
+  };
+
+  // This tab unlocks; the other has stored its mute meanwhile.
+  engine::Prefs::SetInt("SlimeUnlockedSlime31", 1);
+  std::optional<std::string> put =
+      engine::page::MergeSharedPrefs(file({{"FirstLaunch", 1}, {"desktop.muted", 1}}));
+  Check(put && value(*put, "SlimeUnlockedSlime31") == engine::PrefValue(1) &&
+            value(*put, "desktop.muted") == engine::PrefValue(1),
+        "the stored mute and this tab's unlock are both put");
+  Check(engine::Prefs::GetInt("desktop.muted") == 1, "this tab reads the other's mute from then on");
+  engine::page::SharedPrefsWritten(true);
+
+  // The other tab's mute, known here now, is not taken for a change of this
+  // tab's; turning it off here is one, and written as asked.
+  engine::Prefs::SetString("slimeName", "Slime4");
+  put = engine::page::MergeSharedPrefs(*put);
+  Check(put && value(*put, "desktop.muted") == engine::PrefValue(1) &&
+            value(*put, "slimeName") == engine::PrefValue(std::string("Slime4")),
+        "a later change puts only itself");
+  engine::page::SharedPrefsWritten(true);
+  engine::Prefs::SetInt("desktop.muted", 0);
+  put = engine::page::MergeSharedPrefs(*put);
+  Check(put && value(*put, "desktop.muted") == engine::PrefValue(0), "a deliberate change of a seen key is put");
+  engine::page::SharedPrefsWritten(true);
+  Check(!engine::page::MergeSharedPrefs(*put), "nothing changed: nothing to put");
+
+  // A write that failed leaves what was seen: the next merge applies the change again.
+  engine::Prefs::SetInt("Creation11", 1);
+  const std::string before = *put;
+  put = engine::page::MergeSharedPrefs(before);
+  engine::page::SharedPrefsWritten(false);
+  put = engine::page::MergeSharedPrefs(before);
+  Check(put && value(*put, "Creation11") == engine::PrefValue(1), "a failed write is made again by the next");
+  engine::page::SharedPrefsWritten(true);
+
+  engine::files::SetChangeHook({});
+  engine::Prefs::Unload();
+  engine::Paths::SetUserDataDir("");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main() {
@@ -236,7 +335,9 @@ int main() {
   FloatParsing();
   PixelRatioCap();
   ReadAheadWithoutThreads();
+  TexturesDecodedOnFirstUseWithoutThreads();
   AdJobsWithoutThreads();
+  TabsMergeTheStoredPreferences();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/MainLoop.h"
 
@@ -38,6 +39,13 @@ void MainLoop::BrowserFrame(void* self) {
   // A page is not closed by the toy: a quit request (Escape on the play screen) is dropped.
   loop.quit_ = false;
   if (loop.afterFrame_) loop.afterFrame_();
+  // A scene change in progress takes every animation frame, as the desktop
+  // takes its steps back to back; otherwise the toy's rate holds.
+  if (SceneManager::LoadNeedsFrames()) {
+    loop.pacer_.Reset();
+    loop.nextFrame_ = FramePacer::Clock::time_point{};
+    return;
+  }
   loop.nextFrame_ = loop.pacer_.NextFrameStart(FramePacer::Clock::now(), Time::TargetFrameRate());
 }
 

@@ -42,12 +42,44 @@ void ApplySafeArea();
 // blurred and the canvas focused again).
 void FollowTextInput(bool wanted, const std::optional<std::string>& fieldText);
 
+// What a touch's end or a click at a page point (CSS pixels from the
+// canvas's top left) would reach in the toy as things stand, for what the
+// browser allows only within the user's own gesture (iOS Safari strictly):
+// an editable input field (the page focuses its text field at once, so a
+// phone raises its keyboard; `fieldText` its text) or a button that copies
+// (the page writes `copies` to the clipboard at once). The toy's next frame
+// handles the press itself as ever.
+struct GestureTarget {
+  std::optional<std::string> fieldText;
+  std::optional<std::string> copies;
+};
+GestureTarget GestureTargetAt(double cssX, double cssY);
+// The page's own controls over the canvas (the sound button) step aside
+// while a control of the toy lies beneath one (an advert's close button in
+// the corner), so that a press there reaches the toy. Once a frame.
+void YieldOverlays();
+
 // The user folder's files go back to IndexedDB after they change (files'
-// change hook): WriteBack starts one write of everything changed since the
-// last, unless nothing did. One runs at a time; a change during it is
-// written by the next.
+// change hook): WriteBack starts one write of the files this page changed or
+// removed since the last, unless it changed none. Several tabs of one
+// browser share the stored folder, so a write never puts back what this tab
+// did not change (a slime another tab saved or deleted stays as it left it),
+// and the preferences are merged in the write's own transaction: the stored
+// prefs.json is read there and this tab's changes since it last read or
+// wrote it are applied over it (MergePrefChanges, the rule two desktop
+// instances follow), then put back. One write runs at a time; a change
+// during it is written by the next.
 void WatchUserFolder(const std::string& dir);
 void WriteBack();
+// The merge within the write: `stored` is prefs.json as the browser's
+// storage holds it now (none: it holds none). This tab's saved preferences
+// take the merged values (its own prefs.json is rewritten when they differ);
+// the result is what to store, or none when the stored file is right as it
+// is. The merged values count as seen once the write succeeds
+// (SharedPrefsWritten).
+std::optional<std::string> MergeSharedPrefs(const std::optional<std::string>& stored);
+void SharedPrefsWritten(bool ok);
+
 // What went wrong with the browser's storage (none, none yet): the page
 // could not load the user folder, or a write-back failed.
 std::optional<std::string> StorageProblem();
@@ -58,5 +90,8 @@ std::string Address();
 std::string Fragment();
 // Takes the fragment off the address (the history entry is replaced).
 void ClearFragment();
+// The value of `name` in the address's query ("?name=value&..."), percent
+// escapes decoded; none when the query has no such name.
+std::optional<std::string> QueryValue(const std::string& name);
 
 }  // namespace engine::page
