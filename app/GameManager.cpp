@@ -177,7 +177,10 @@ void GameManager::CreateFromScene() {
 
   if (engine::SceneNode* cam = SceneNodeNamed(*this, "MainCamera")) {
     MainCamera = cam->GetComponent<engine::Camera>();
-    if (MainCamera) initialCameraSize = MainCamera->orthographicSize;
+    if (MainCamera) {
+      initialCameraSize = MainCamera->orthographicSize;
+      MainCamera->fillTaller = true;  // the slime fills a tall phone; the bowl view fits instead
+    }
   }
   if (engine::SceneNode* icon = SceneNodeNamed(*this, "IconCamera")) {
     IconCamera = icon->GetComponent<engine::Camera>();
@@ -349,9 +352,15 @@ void GameManager::SetViewMode(SlimeViewMode mode) {
     engine::SceneNode* area = CreateBowl.Get() ? CommonUtils::FindDeepChild(CreateBowl.Get(), "CreateSlime") : nullptr;
     blocker = area ? area->GetComponent<engine::BoxCollider2D>() : nullptr;
     CommonUtils::SetActive(area, true);
-    if (MainCamera) MainCamera->orthographicSize = initialCameraSize * 2;
+    if (MainCamera) {
+      MainCamera->orthographicSize = initialCameraSize * 2;
+      MainCamera->fillTaller = false;  // the whole bowl stays in view on a tall screen
+    }
   } else {
-    if (MainCamera) MainCamera->orthographicSize = initialCameraSize;
+    if (MainCamera) {
+      MainCamera->orthographicSize = initialCameraSize;
+      MainCamera->fillTaller = true;
+    }
     blocker = nullptr;
   }
   if (!simulationAlive_.expired()) simulation_->blocker = blocker;

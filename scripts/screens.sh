@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screen sheet: every screen and dialog of the toy played headless by the
-# built program through input scripts (app/README.md), at 360 x 640, 540 x 960
-# and 1280 x 720, composed into one PNG so the whole interface is seen at once.
+# built program through input scripts (app/README.md), at 360 x 640, 540 x 960,
+# 1280 x 720 and a tall phone's 390 x 844, composed into one PNG so the whole
+# interface is seen at once.
 #   OUTDIR/screens.png      the sheet (one section per size)
 #   OUTDIR/shots/SIZE/NAME.png   each screen at its full size
 # Usage: scripts/screens.sh [OUTDIR] [NAME...]   (default OUTDIR: build/screens;
@@ -17,7 +18,7 @@ assets=$build/assets
 for tool in slimetoy slimetoy-sheet; do
   [[ -x $build/$tool ]] || { echo "screens: $build/$tool is missing: run scripts/build.sh" >&2; exit 1; }
 done
-sizes=(360x640 540x960 1280x720)
+sizes=(360x640 540x960 1280x720 390x844)
 work=$out/work
 rm -rf "$work"
 mkdir -p "$work/scripts" "$work/data"

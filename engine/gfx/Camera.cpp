@@ -26,6 +26,7 @@ float SafeDepth(float z) {
 Camera::Camera(const Camera& o)
     : CloneableComponent<Camera>(o), orthographic(o.orthographic), orthographicSize(o.orthographicSize),
       referenceScreen(o.referenceScreen),
+      fillTaller(o.fillTaller),
       fieldOfView(o.fieldOfView), nearClipPlane(o.nearClipPlane), farClipPlane(o.farClipPlane),
       depth(o.depth), cullingMask(o.cullingMask), backgroundColor(o.backgroundColor),
       clearFlags(o.clearFlags), targetTexture(o.targetTexture) {}
@@ -66,6 +67,7 @@ float Camera::OrthographicHalfHeight() const {
   const float refAspect = referenceScreen.y > 0 ? referenceScreen.x / referenceScreen.y : 0.0f;
   const float aspect = Aspect();
   if (!(refAspect > 0) || !std::isfinite(refAspect) || !(aspect > 0) || !std::isfinite(aspect)) return orthographicSize;
+  if (fillTaller && aspect < refAspect) return orthographicSize;
   // The shorter side's half extent is h * min(aspect, 1); keep the reference's.
   return orthographicSize * std::min(refAspect, 1.0f) / std::min(aspect, 1.0f);
 }

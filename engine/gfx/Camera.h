@@ -32,6 +32,10 @@ class Camera : public CloneableComponent<Camera>, public ScreenProjection {
   // shows across its width. (0, 0): orthographicSize is the half-height on
   // every shape.
   Vec2 referenceScreen{0, 0};
+  // With a reference screen: a shape taller than it keeps the reference's
+  // height instead of its width, so a picture made to fill the reference
+  // still fills a tall phone (its sides cropped) instead of leaving bands.
+  bool fillTaller = false;
   float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;

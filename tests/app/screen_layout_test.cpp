@@ -373,7 +373,7 @@ TEST_P(ScreenLayout, TheHintsHandCoversNoControlButTheOneItPointsAt) {
   Check("the done card of the first creation");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout, ::testing::Values(Size{360, 640}, Size{540, 960}, Size{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout, ::testing::Values(Size{360, 640}, Size{540, 960}, Size{1280, 720}, Size{390, 844}),
                          [](const ::testing::TestParamInfo<Size>& p) {
                            return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });

@@ -84,6 +84,13 @@ TEST_F(CameraTest, AReferenceScreenKeepsTheViewAlongTheShorterSide) {
     const Vec3 edge = c.ScreenToWorldPoint({portrait ? 0.0f : k.w * 0.5f, portrait ? k.h * 0.5f : 0.0f, 10});
     EXPECT_NEAR(portrait ? edge.x : edge.y, -2.7f, 1e-3f) << k.w << "x" << k.h;
   }
+  c.fillTaller = true;  // taller than the reference keeps its height (sides cropped), other shapes as before
+  for (const Case& k : cases) {
+    Screen::SetSize(k.w, k.h);
+    const bool taller = static_cast<float>(k.w) / k.h < 540.0f / 960.0f;
+    EXPECT_NEAR(c.OrthographicHalfHeight(), taller ? 4.8f : k.halfHeight, 1e-4f) << k.w << "x" << k.h;
+  }
+  c.fillTaller = false;
   c.referenceScreen = {0, 0};  // off: the size is the half-height on every shape
   Screen::SetSize(2000, 400);
   EXPECT_FLOAT_EQ(c.OrthographicHalfHeight(), 4.8f);
