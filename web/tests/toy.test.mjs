@@ -37,23 +37,31 @@ async function phone(profile, url = server.address, setUp) {
   return { browser, page: browser.page, profile };
 }
 
-// Share of pixels in the picture's middle third that are far from its corner
-// colour (the background), and how many distinct colours (coarsely) it has.
+// The main camera's clear colour (GameScene), what shows where no slime is.
+const kClear = [0.93, 0.9, 0.97].map((c) => Math.round(c * 255));
+
+// Share of pixels in the picture's middle third that are far from the clear
+// colour (the background), the same share in its top tenth (a tall phone's
+// screen is filled, not banded), and how many distinct colours (coarsely) the
+// middle has.
 function looks(shot) {
   const { width, height, pixels } = shot;
   const at = (x, y) => pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 3);
-  const bg = at(2, 2);
-  let far = 0, n = 0;
+  const share = (y0, y1, colours) => {
+    let far = 0, n = 0;
+    for (let y = Math.floor(y0); y < y1; y += 4)
+      for (let x = 0; x < width; x += 4) {
+        const p = at(x, y);
+        const d = Math.abs(p[0] - kClear[0]) + Math.abs(p[1] - kClear[1]) + Math.abs(p[2] - kClear[2]);
+        if (d > 24) far++;
+        n++;
+        if (colours) colours.add((p[0] >> 4) * 256 + (p[1] >> 4) * 16 + (p[2] >> 4));
+      }
+    return far / n;
+  };
   const colours = new Set();
-  for (let y = Math.floor(height / 3); y < (2 * height) / 3; y += 4)
-    for (let x = 0; x < width; x += 4) {
-      const p = at(x, y);
-      const d = Math.abs(p[0] - bg[0]) + Math.abs(p[1] - bg[1]) + Math.abs(p[2] - bg[2]);
-      if (d > 24) far++;
-      n++;
-      colours.add((p[0] >> 4) * 256 + (p[1] >> 4) * 16 + (p[2] >> 4));
-    }
-  return { slimeShare: far / n, colours: colours.size };
+  const slimeShare = share(height / 3, (2 * height) / 3, colours);
+  return { slimeShare, topShare: share(0, height / 10), colours: colours.size };
 }
 
 // Circles of one finger over the slime (the workshop stirs this way) until
@@ -105,6 +113,7 @@ describe("the toy in a phone browser", () => {
     await sleep(1500);
     const look = looks(await page.screenshot(join(shots, "play.png")));
     assert.ok(look.slimeShare > 0.9, `the slime fills the middle of the screen (${look.slimeShare})`);
+    assert.ok(look.topShare > 0.9, `the slime reaches the top of a tall phone's screen (${look.topShare})`);
     assert.ok(look.colours >= 10, `the slime is shaded, not flat (${look.colours} colours)`);
     // Every texture of the scene decoded (the browser has no worker threads:
     // on first use), none left out.
