@@ -7,6 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "util/CommonUtils.h"
 
@@ -118,7 +120,18 @@ void FingerPanel::PlaceAt(const engine::SceneNode& to) {
 
 bool FingerPanel::PointToShown() const {
   const engine::SceneNode* to = pointTo.Get();
-  return to && to->ActiveInHierarchy();
+  if (!to || !to->ActiveInHierarchy()) return false;
+  // A dialog over the target (its dimmed backdrop takes the press) hides it
+  // as much as switching it off does.
+  const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+  std::optional<engine::Vec2> screen = events ? ScreenPointOf(*to) : std::nullopt;
+  if (!screen) return true;
+  for (const engine::ui::Graphic* hit : events->RaycastAll(*screen)) {
+    const engine::SceneNode& node = hit->Node();
+    if (node.IsChildOf(&Node())) continue;  // the finger itself
+    return node.IsChildOf(to);
+  }
+  return true;
 }
 
 void FingerPanel::FollowPointTo() {
