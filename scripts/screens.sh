@@ -198,6 +198,6 @@ for size in "${sizes[@]}"; do
     [[ -f $out/shots/$size/$name.png ]] && cells+=("$name=$out/shots/$size/$name.png")
   done
 done
-"$build/slimetoy-sheet" "$out/screens.png" --title "Every screen at three sizes (scripts/screens.sh)" "${cells[@]}"
+"$build/slimetoy-sheet" "$out/screens.png" --title "Every screen at four sizes (scripts/screens.sh)" "${cells[@]}"
 [[ $failed -eq 0 ]] || { echo "screens: some screens failed (above); the sheet shows the others" >&2; exit 1; }
 echo "screens: $out/screens.png"
